@@ -1,0 +1,53 @@
+// WaveGrid: the 256 x 256 sheet that waves push, that relaxes, carries the player and draws itself as lines.
+#pragma once
+
+#include "physics/Waves.h"
+#include "render/VertexBuffer.h"
+
+#include <glm/mat4x4.hpp>
+#include <glm/vec2.hpp>
+
+#include <vector>
+
+class Shader;
+
+// Scratch record for the nearest-point search; slot i holds point i only
+// between the writes of measureDistances/settle and the heap build.
+struct PointMotion {
+  float dx;
+  float dy;
+  float distSq;
+};
+
+//  Lattice: point i sits at column i % 256, row i / 256.
+//
+//     row 1   256 --- 257 --- 258  ...  511
+//              |       |       |         |
+//     row 0    0 ----- 1 ----- 2   ...  255      rest position (column, row) * spacing
+//
+class WaveGrid {
+ public:
+  static constexpr int kSide = 256;
+  static constexpr int kPoints = kSide * kSide;
+
+  explicit WaveGrid(float spacing);
+
+  WaveGrid(const WaveGrid&) = delete;
+  WaveGrid& operator=(const WaveGrid&) = delete;
+
+  // Pushes every point by wave(rest position) * dt.
+  void applyWave(WaveFunction wave, float dt);
+  // Squared distance from every point's current position to (x, y).
+  void measureDistances(float x, float y);
+  // Relaxes towards rest and returns the mean motion of the four points nearest
+  // to the position last measured.
+  glm::vec2 settle(float dt);
+  // Draws the segments to the right and upper neighbours with the bound "beam" program.
+  void draw(const Shader& shader, const glm::mat4& mvp);
+
+  std::vector<glm::vec2> restPositions;
+  std::vector<glm::vec2> positions;
+  std::vector<glm::vec2> lastPositions;
+  std::vector<PointMotion> motions;
+  VertexBuffer mesh;
+};

@@ -1,0 +1,53 @@
+# Shared by scripts/test and scripts/play: package set-up and the virtual X server.
+
+KANU_PACKAGES=(cmake g++ make pkg-config libglfw3-dev libglew-dev libglm-dev libgl1-mesa-dri
+  libgtest-dev libbenchmark-dev libx11-dev libxtst-dev xvfb xauth xdotool)
+
+# Installs whatever Debian package of KANU_PACKAGES is missing.
+ensure_packages() {
+  local missing=() p
+  for p in "${KANU_PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  done
+  [[ ${#missing[@]} -eq 0 ]] && return 0
+  local sudo=()
+  if [[ $(id -u) -ne 0 ]]; then
+    if command -v sudo >/dev/null 2>&1; then
+      sudo=(sudo)
+    else
+      echo "Missing packages. Run as root: apt-get update && apt-get install -y ${missing[*]}" >&2
+      return 1
+    fi
+  fi
+  echo "Installing: ${missing[*]}"
+  "${sudo[@]}" apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq "${missing[@]}"
+}
+
+# Starts Xvfb on the first free display when DISPLAY is unset; stop_xvfb ends it.
+KANU_XVFB_PID=""
+start_xvfb() {
+  [[ -n ${DISPLAY:-} ]] && return 0
+  local n=99
+  while [[ -e /tmp/.X$n-lock || -e /tmp/.X11-unix/X$n ]]; do n=$((n + 1)); done
+  Xvfb ":$n" -screen 0 1920x1080x24 +extension GLX -nolisten tcp >/dev/null 2>&1 &
+  KANU_XVFB_PID=$!
+  local i
+  for i in $(seq 100); do
+    [[ -e /tmp/.X11-unix/X$n ]] && break
+    sleep 0.05
+  done
+  [[ -e /tmp/.X11-unix/X$n ]] || { echo "Xvfb did not start on :$n" >&2; return 1; }
+  export DISPLAY=":$n"
+}
+stop_xvfb() {
+  if [[ -n $KANU_XVFB_PID ]]; then
+    kill "$KANU_XVFB_PID" 2>/dev/null || true
+    wait "$KANU_XVFB_PID" 2>/dev/null || true
+    KANU_XVFB_PID=""
+  fi
+}
+
+generator_args() {
+  if command -v ninja >/dev/null 2>&1; then echo "-G Ninja"; fi
+}

@@ -1,0 +1,167 @@
+// Test support: the hidden window, the debug hook, offscreen targets and console capture.
+#include "tests/support/GlContext.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <unistd.h>
+
+namespace testgl {
+namespace {
+
+void GLAPIENTRY onDebugMessage(GLenum, GLenum type, GLuint, GLenum severity, GLsizei,
+                               const GLchar* message, const void*) {
+  // Mesa also reports performance notes; only errors are faults.
+  if (type == GL_DEBUG_TYPE_ERROR || severity == GL_DEBUG_SEVERITY_HIGH)
+    ADD_FAILURE() << "GL error: " << message;
+}
+
+GLFWwindow* create() {
+  if (!glfwInit()) {
+    ADD_FAILURE() << "glfwInit failed (is DISPLAY set to a running X server?)";
+    return nullptr;
+  }
+  glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
+  glfwWindowHint(GLFW_SAMPLES, 4);
+  glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
+  glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
+  glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
+  glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
+  glfwWindowHint(GLFW_OPENGL_DEBUG_CONTEXT, GLFW_TRUE);
+  GLFWwindow* w = glfwCreateWindow(1366, 768, "ka nu tests", nullptr, nullptr);
+  if (w == nullptr) {
+    ADD_FAILURE() << "no OpenGL 3.3 core context";
+    glfwTerminate();
+    return nullptr;
+  }
+  glfwMakeContextCurrent(w);
+  glewExperimental = GL_TRUE;
+  if (glewInit() != GLEW_OK) {
+    ADD_FAILURE() << "glewInit failed";
+    return nullptr;
+  }
+  // glewInit probes with calls a core context rejects; that error is GLEW's.
+  while (glGetError() != GL_NO_ERROR) {
+  }
+  glEnable(GL_DEBUG_OUTPUT);
+  glEnable(GL_DEBUG_OUTPUT_SYNCHRONOUS);
+  glDebugMessageCallback(onDebugMessage, nullptr);
+  // The game binds one vertex array for the whole run; so do the tests.
+  GLuint vao = 0;
+  glGenVertexArrays(1, &vao);
+  glBindVertexArray(vao);
+  // No glfwTerminate at exit: unloading the driver would hide its own
+  // allocations from the leak checker's suppressions.
+  return w;
+}
+
+}  // namespace
+
+GLFWwindow* window() {
+  static GLFWwindow* w = create();
+  return w;
+}
+
+void GlTest::SetUp() { ASSERT_NE(window(), nullptr) << "GL tests need a context; they are never skipped"; }
+
+void GlTest::TearDown() {
+  if (window() == nullptr) return;
+  for (GLenum e = glGetError(); e != GL_NO_ERROR; e = glGetError()) ADD_FAILURE() << "glGetError: " << e;
+}
+
+Target::Target(int w, int h) : width(w), height(h) {
+  glGenFramebuffers(1, &framebuffer);
+  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+  glGenRenderbuffers(1, &colour);
+  glBindRenderbuffer(GL_RENDERBUFFER, colour);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour);
+  glGenRenderbuffers(1, &depth);
+  glBindRenderbuffer(GL_RENDERBUFFER, depth);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth);
+  EXPECT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
+  glViewport(0, 0, w, h);
+}
+
+Target::~Target() {
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glDeleteRenderbuffers(1, &depth);
+  glDeleteRenderbuffers(1, &colour);
+  glDeleteFramebuffers(1, &framebuffer);
+}
+
+std::vector<unsigned char> Target::pixel(int x, int y) const {
+  std::vector<unsigned char> rgba(4);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+  return rgba;
+}
+
+std::vector<unsigned char> Target::pixels() const {
+  std::vector<unsigned char> rgba(static_cast<std::size_t>(width) * height * 4);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+  return rgba;
+}
+
+StdoutCapture::StdoutCapture() {
+  std::cout.flush();
+  std::fflush(stdout);
+  char name[] = "/tmp/kanu-stdout-XXXXXX";
+  int fd = mkstemp(name);
+  path_ = name;
+  saved_ = dup(1);
+  dup2(fd, 1);
+  close(fd);
+}
+
+std::string StdoutCapture::finish() {
+  if (done_) return {};
+  done_ = true;
+  std::cout.flush();
+  std::fflush(stdout);
+  dup2(saved_, 1);
+  close(saved_);
+  std::ifstream in(path_, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  std::filesystem::remove(path_);
+  return text.str();
+}
+
+StdoutCapture::~StdoutCapture() { finish(); }
+
+void feedStdin(const std::string& text) {
+  char name[] = "/tmp/kanu-stdin-XXXXXX";
+  int fd = mkstemp(name);
+  if (write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size())) ADD_FAILURE() << "stdin fixture";
+  close(fd);
+  if (std::freopen(name, "r", stdin) == nullptr) ADD_FAILURE() << "freopen stdin";
+  std::filesystem::remove(name);
+}
+
+TempDir::TempDir() {
+  previous_ = std::filesystem::current_path().string();
+  char name[] = "/tmp/kanu-test-XXXXXX";
+  path = mkdtemp(name);
+  std::filesystem::current_path(path);
+}
+
+TempDir::~TempDir() {
+  std::filesystem::current_path(previous_);
+  std::filesystem::remove_all(path);
+}
+
+void TempDir::write(const std::string& relative, const std::string& text) const {
+  std::filesystem::path file = std::filesystem::path(path) / relative;
+  std::filesystem::create_directories(file.parent_path());
+  std::ofstream(file, std::ios::binary) << text;
+}
+
+}  // namespace testgl

@@ -1,0 +1,78 @@
+// Test support: one hidden GLFW window per test process with a real 3.3 core debug context.
+#pragma once
+
+#include <GL/glew.h>
+#include <GLFW/glfw3.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace testgl {
+
+// The process's hidden window, created on first use with the game's hints plus
+// a synchronous debug context; every GL error it reports fails the running test.
+// Returns nullptr (after a test failure) when no context can be had.
+GLFWwindow* window();
+
+// Fixture for tests that need GL: fails (never skips) without a context.
+class GlTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+};
+
+// Offscreen RGBA8 colour + depth target of the window's size, bound as the draw
+// and read framebuffer while it lives, so pictures do not depend on the window.
+class Target {
+ public:
+  Target(int width = 1366, int height = 768);
+  ~Target();
+  Target(const Target&) = delete;
+  Target& operator=(const Target&) = delete;
+
+  // RGBA bytes of pixel (x, y), y counted from the bottom row.
+  std::vector<unsigned char> pixel(int x, int y) const;
+  // All pixels, bottom row first.
+  std::vector<unsigned char> pixels() const;
+
+  int width;
+  int height;
+  GLuint framebuffer = 0;
+  GLuint colour = 0;
+  GLuint depth = 0;
+};
+
+// Redirects standard output (fd 1) into a string until finish().
+class StdoutCapture {
+ public:
+  StdoutCapture();
+  ~StdoutCapture();
+  std::string finish();
+
+ private:
+  int saved_ = -1;
+  std::string path_;
+  bool done_ = false;
+};
+
+// Feeds `text` to standard input (stdin's FILE and fd 0) for the rest of the process.
+void feedStdin(const std::string& text);
+
+// A fresh temporary directory made the working directory for the test; restored on destruction.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  // Writes `text` to `relative` (parent folders made as needed).
+  void write(const std::string& relative, const std::string& text) const;
+
+  std::string path;
+
+ private:
+  std::string previous_;
+};
+
+}  // namespace testgl
