@@ -19,6 +19,8 @@ class Sun {
   void update(float dt);
   // Draws `points` with the bound "sun" program; sets "iResolution" and "iGlobalTime".
   void draw(const Shader& shader);
+  // The same draw given the bound program's name; draw(shader) passes shader.program.
+  void drawWith(GLuint program);
 
   float time = 0.0f;
   std::vector<glm::vec2> points;

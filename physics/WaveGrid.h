@@ -1,6 +1,7 @@
 // WaveGrid: the 256 x 256 sheet that waves push, that relaxes, carries the player and draws itself as lines.
 #pragma once
 
+#include "physics/MotionHeap.h"
 #include "physics/Waves.h"
 #include "render/VertexBuffer.h"
 
@@ -10,14 +11,6 @@
 #include <vector>
 
 class Shader;
-
-// Scratch record for the nearest-point search; slot i holds point i only
-// between the writes of measureDistances/settle and the heap build.
-struct PointMotion {
-  float dx;
-  float dy;
-  float distSq;
-};
 
 //  Lattice: point i sits at column i % 256, row i / 256.
 //

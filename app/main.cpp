@@ -1,0 +1,87 @@
+// Entry of ka nu: window and context, the frame loop with its level sequence, and an orderly shutdown.
+#include "app/Clock.h"
+#include "app/GameFlow.h"
+#include "levels/Worlds.h"
+#include "render/ParticleSystem.h"
+#include "render/Renderer.h"
+
+#include <GL/glew.h>
+#include <GLFW/glfw3.h>
+
+#include <cstdint>
+#include <iostream>
+#include <memory>
+
+namespace {
+
+constexpr int kKeyR = 82;
+constexpr int kKeyC = 67;
+
+// Runs the game in a window whose context is current; every GL object made
+// here is gone when it returns, before GLFW is terminated.
+void play(GLFWwindow* window) {
+  Renderer renderer;
+  std::unique_ptr<Scene> level = buildLevel(0, window, renderer);
+  GLuint vertexArray = 0;
+  glGenVertexArrays(1, &vertexArray);
+  glBindVertexArray(vertexArray);
+
+  GameFlow flow;
+  std::int64_t previous = clockMillis();
+  while (!glfwWindowShouldClose(window)) {
+    const std::int64_t now = clockMillis();
+    const float dt = static_cast<float>(static_cast<double>(now - previous) / 1000.0);
+    previous = now;
+    flow.chooseRepeat(glfwGetKey(window, kKeyR) != 0, glfwGetKey(window, kKeyC) != 0);
+
+    switch (flow.next(dt)) {
+      case GameFlow::Action::Play:
+        flow.played(level->update(dt));
+        // Also in the winning pass, so the winning frame stays on screen.
+        level->draw(window);
+        break;
+      case GameFlow::Action::Wait:
+        break;
+      case GameFlow::Action::Switch:
+        if (std::unique_ptr<Scene> next = buildLevel(flow.levelIndex, window, renderer)) {
+          // The new level is installed before the old one is destroyed.
+          level = std::move(next);
+        } else {
+          glfwSetWindowShouldClose(window, 1);
+        }
+        break;
+    }
+  }
+
+  glDeleteVertexArrays(1, &vertexArray);
+  level.reset();
+  // The Renderer goes at the end of this scope; gParticles right after, in main.
+}
+
+}  // namespace
+
+int main() {
+  if (!glfwInit()) return -1;
+  glfwWindowHint(GLFW_SAMPLES, 4);
+  glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
+  glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
+  glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GL_TRUE);
+  glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
+  GLFWwindow* window = glfwCreateWindow(1366, 768, "ka nu", nullptr, nullptr);
+  if (window == nullptr) {
+    glfwTerminate();
+    return -1;
+  }
+  glfwMakeContextCurrent(window);
+
+  glewExperimental = GL_TRUE;
+  if (glewInit() != GLEW_OK) {
+    std::cout << "Failed to initialize GLEW\n" << std::flush;
+    return -1;
+  }
+
+  play(window);
+  gParticles.reset();
+  glfwTerminate();
+  return 0;
+}

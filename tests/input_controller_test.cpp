@@ -1,0 +1,167 @@
+// InputController driven through a real X window: the cursor table, the dead zone, saturation and the keys.
+#include "actors/InputController.h"
+#include "actors/Player.h"
+#include "render/Renderer.h"
+#include "tests/support/GlContext.h"
+
+#define GLFW_EXPOSE_NATIVE_X11
+#include <GLFW/glfw3.h>
+#include <GLFW/glfw3native.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <chrono>
+#include <cmath>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// A second, visible window without a context: GLFW only reads its cursor and
+// keys, while GL calls keep going to the harness's hidden context.
+class InputTest : public testgl::GlTest {
+ protected:
+  void SetUp() override {
+    GlTest::SetUp();
+    testgl::feedStdin("\n\n\n");
+    {
+      testgl::StdoutCapture quiet;
+      renderer = std::make_unique<Renderer>();
+    }
+    glfwDefaultWindowHints();
+    glfwWindowHint(GLFW_CLIENT_API, GLFW_NO_API);
+    glfwWindowHint(GLFW_VISIBLE, GLFW_TRUE);
+    window = glfwCreateWindow(1366, 768, "ka nu input", nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    // Room on the 1920 x 1080 screen for a cursor left of, above and right of the window.
+    glfwSetWindowPos(window, 200, 150);
+    settle();
+    player = std::make_unique<Player>(12.0f, 34.0f);
+    input = std::make_unique<InputController>(window, &renderer->camera, renderer.get(), player.get());
+  }
+  void TearDown() override {
+    releaseAll();
+    if (window != nullptr) glfwDestroyWindow(window);
+    GlTest::TearDown();
+  }
+
+  // Lets the X server and GLFW catch up with what was sent.
+  void settle() {
+    XSync(glfwGetX11Display(), False);
+    for (int i = 0; i < 5; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      glfwPollEvents();
+    }
+  }
+
+  glm::vec2 steerFrom(double x, double y) {
+    glfwSetCursorPos(window, x, y);
+    settle();
+    input->update(0.016f);
+    return player->targetVelocity;
+  }
+
+  // Holds (or releases) keys through XTest with the pointer inside the window,
+  // which gives it the keyboard when no window manager runs.
+  void press(std::vector<KeySym> keys, bool down) {
+    Display* d = glfwGetX11Display();
+    glfwSetCursorPos(window, 683, 384);
+    for (KeySym k : keys) XTestFakeKeyEvent(d, XKeysymToKeycode(d, k), down ? True : False, 0);
+    if (down) held.insert(held.end(), keys.begin(), keys.end());
+    settle();
+  }
+  void releaseAll() {
+    if (!held.empty()) press(held, false);
+    held.clear();
+  }
+
+  std::unique_ptr<Renderer> renderer;
+  GLFWwindow* window = nullptr;
+  std::unique_ptr<Player> player;
+  std::unique_ptr<InputController> input;
+  std::vector<KeySym> held;
+};
+
+TEST_F(InputTest, CursorOffsetFromTheCentreBecomesTheTargetVelocity) {
+  const struct {
+    double x, y;
+    glm::vec2 target;
+    float tolerance;
+  } cases[] = {
+      {683, 384, {0, 0}, 0},             // the centre
+      {759, 384, {0, 0}, 0},             // 76 px right: still in the dead zone
+      {760, 384, {-0.752f, 0}, 1e-3f},   // 77 px right: just out, steers left on the sheet
+      {683, 307, {0, 0.752f}, 1e-3f},    // 77 px up
+      {683, 0, {0, 3.75f}, 0},           // half the window height up: exactly the top speed
+      {0, 0, {3.2688f, 1.8378f}, 1e-3f}, // the top-left corner, saturated
+  };
+  for (const auto& c : cases) {
+    const glm::vec2 t = steerFrom(c.x, c.y);
+    EXPECT_NEAR(t.x, c.target.x, c.tolerance) << c.x << ", " << c.y;
+    EXPECT_NEAR(t.y, c.target.y, c.tolerance) << c.x << ", " << c.y;
+  }
+}
+
+TEST_F(InputTest, CursorOutsideTheWindowStillSteersAtTopSpeed) {
+  for (auto [x, y] : {std::pair{-150.0, -100.0}, {1700.0, 384.0}, {683.0, 900.0}}) {
+    const glm::vec2 t = steerFrom(x, y);
+    EXPECT_NEAR(std::hypot(t.x, t.y), 3.75f, 1e-5f) << x << ", " << y;
+    // Left of the centre is +x on the sheet, above is +y.
+    EXPECT_EQ(t.x > 0, x < 683) << x;
+  }
+}
+
+TEST_F(InputTest, FrameTimeHasNoInfluence) {
+  glfwSetCursorPos(window, 900, 200);
+  settle();
+  input->update(0.0f);
+  const glm::vec2 first = player->targetVelocity;
+  input->update(100.0f);
+  EXPECT_EQ(player->targetVelocity, first);
+}
+
+TEST_F(InputTest, CameraFollowsThePlayer) {
+  input->update(0.016f);
+  EXPECT_EQ(renderer->camera.eye, glm::vec3(12.0f, 10.0f, 34.0f));
+}
+
+TEST_F(InputTest, PolygonKeysApplyOneModeWithKeyOneFirst) {
+  const struct {
+    std::vector<KeySym> keys;
+    int mode;
+  } cases[] = {
+      {{XK_1}, 2}, {{XK_2}, 0}, {{XK_3}, 1}, {{XK_1, XK_2}, 2}, {{XK_2, XK_3}, 0}, {{XK_1, XK_3}, 2},
+  };
+  for (const auto& c : cases) {
+    renderer->polygonMode = 7;
+    press(c.keys, true);
+    input->update(0.016f);
+    EXPECT_EQ(renderer->polygonMode, c.mode);
+    releaseAll();
+  }
+  // Released keys leave the last mode in force.
+  renderer->polygonMode = 2;
+  input->update(0.016f);
+  EXPECT_EQ(renderer->polygonMode, 2);
+}
+
+TEST_F(InputTest, KeyZeroReAimsAfterTheFollow) {
+  press({XK_0}, true);
+  input->update(0.016f);
+  EXPECT_EQ(renderer->camera.eye, renderer->camera.initialEye);
+  // The matrices are still those of the follow above the player.
+  Camera followed = renderer->camera;
+  followed.follow(12.0f, 34.0f);
+  EXPECT_EQ(renderer->camera.mvp, followed.mvp);
+}
+
+TEST_F(InputTest, EscapeAsksTheWindowToClose) {
+  input->update(0.016f);
+  EXPECT_FALSE(glfwWindowShouldClose(window));
+  press({XK_Escape}, true);
+  input->update(0.016f);
+  EXPECT_TRUE(glfwWindowShouldClose(window));
+}
+
+}  // namespace

@@ -1,0 +1,166 @@
+// Scene and the levels: the order of one frame's work, the win line, and the wave schedules' edges.
+#include "levels/Worlds.h"
+#include "render/ParticleSystem.h"
+#include "render/Renderer.h"
+#include "tests/support/GlContext.h"
+
+#include <GLFW/glfw3.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+
+namespace {
+
+using Ring = Physics::CircularWave<Physics::Single>;
+using Swell = Physics::CircularWave<Physics::Sinus>;
+using RingPair = Physics::WavePack<Ring, Ring>;
+
+class SceneTest : public testgl::GlTest {
+ protected:
+  void SetUp() override {
+    GlTest::SetUp();
+    testgl::feedStdin("\n\n\n");
+    testgl::StdoutCapture quiet;
+    renderer = std::make_unique<Renderer>();
+  }
+  std::unique_ptr<Renderer> renderer;
+};
+
+// A wave that pushes every point by (1, 0) per second.
+struct Drift {
+  glm::vec2 operator()(glm::vec2) const { return {1.0f, 0.0f}; }
+};
+
+TEST_F(SceneTest, OneFrameCarriesThePlayerAfterTheCameraFollowedIt) {
+  Scene scene(testgl::window(), *renderer, Goal{{40, 60}, 2});
+  scene.grid.applyWave(Drift{}, 0.1f);
+  const std::size_t before = gParticles->particles.size();
+  EXPECT_FALSE(scene.update(0.1f));
+  EXPECT_FLOAT_EQ(scene.elapsed, 0.1f);
+  // The camera stands over the position before the carry (the player had no velocity).
+  EXPECT_EQ(renderer->camera.eye.x, 50.0f);
+  EXPECT_EQ(renderer->camera.eye.z, 20.0f);
+  // Every point moved 0.1 and relaxed back 0.007; the player is carried by that.
+  EXPECT_NEAR(scene.player.position.x, 50.093f, 1e-5f);
+  EXPECT_EQ(scene.player.position.y, 20.0f);
+  // One trail particle and one spark per update.
+  EXPECT_EQ(gParticles->particles.size(), before + 2);
+}
+
+TEST_F(SceneTest, TheCarryThatBringsThePlayerInWinsThatFrame) {
+  // 2.05 from the centre before the carry, about 1.957 after it.
+  Scene scene(testgl::window(), *renderer, Goal{{52.05f, 20.0f}, 2.0f});
+  scene.grid.applyWave(Drift{}, 0.1f);
+  testgl::StdoutCapture out;
+  EXPECT_TRUE(scene.update(0.1f));
+  EXPECT_EQ(out.finish(), "Finished level in: 0.1\n");
+}
+
+TEST_F(SceneTest, ZeroFrameTimeStillRunsEveryStep) {
+  Scene scene(testgl::window(), *renderer, Goal{{50.0f, 21.0f}, 2.0f});
+  scene.player.targetVelocity = {1.0f, 0.0f};
+  const std::size_t before = gParticles->particles.size();
+  testgl::StdoutCapture out;
+  EXPECT_TRUE(scene.update(0.0f)) << "the goal test is still made";
+  EXPECT_EQ(out.finish(), "Finished level in: 0\n");
+  EXPECT_EQ(scene.player.position, glm::vec2(50.0f, 20.0f));
+  EXPECT_FLOAT_EQ(scene.player.velocity.x, 0.1f) << "the velocity still steers";
+  EXPECT_EQ(gParticles->particles.size(), before + 2);
+  EXPECT_EQ(scene.sun.time, 0.0f);
+}
+
+TEST_F(SceneTest, WinLineWritesTheElapsedTimeInDefaultNotation) {
+  const struct {
+    float elapsed;
+    float dt;
+    const char* line;
+  } cases[] = {
+      {7.0f, 0.5f, "Finished level in: 7.5\n"},
+      {9.5f, 0.5f, "Finished level in: 10\n"},
+      {123.0f, 0.456f, "Finished level in: 123.456\n"},
+      {1234567.0f, 0.0f, "Finished level in: 1.23457e+06\n"},
+  };
+  for (const auto& c : cases) {
+    Scene scene(testgl::window(), *renderer, Goal{{50.0f, 20.0f}, 2.0f});
+    scene.elapsed = c.elapsed;
+    testgl::StdoutCapture out;
+    EXPECT_TRUE(scene.update(c.dt));
+    EXPECT_EQ(out.finish(), c.line);
+  }
+}
+
+TEST_F(SceneTest, ExactlyAtTheRadiusIsNotAWin) {
+  Scene scene(testgl::window(), *renderer, Goal{{50.0f, 22.0f}, 2.0f});
+  testgl::StdoutCapture out;
+  EXPECT_FALSE(scene.update(0.0f));
+  EXPECT_EQ(out.finish(), "");
+}
+
+// The grid a level leaves after one update must equal a fresh grid given
+// exactly the expected waves and the same relaxation.
+void expectWaves(Scene& level, float e, float dt, const std::vector<WaveFunction>& waves, const char* what) {
+  level.elapsed = e;
+  level.update(dt);
+  WaveGrid reference(0.5f);
+  for (const WaveFunction& w : waves) reference.applyWave(w, dt);
+  reference.measureDistances(level.player.position.x, level.player.position.y);
+  reference.settle(dt);
+  EXPECT_TRUE(level.grid.positions == reference.positions) << what;
+}
+
+TEST_F(SceneTest, WorldOneRingOnlyStrictlyBetweenOneAndThirtyPointFiveSeconds) {
+  const float dt = 0.25f;
+  const struct {
+    float e;
+    bool ring;
+  } cases[] = {{0.0f, false}, {1.0f, false}, {1.001f, true}, {15.0f, true}, {30.49f, true}, {30.5f, false}, {40.0f, false}};
+  for (const auto& c : cases) {
+    World01 level(testgl::window(), *renderer);
+    std::vector<WaveFunction> waves;
+    if (c.ring) waves.push_back(Ring{{50.1f, 50.1f}, c.e});
+    expectWaves(level, c.e, dt, waves, ("World01 at e = " + std::to_string(c.e)).c_str());
+  }
+}
+
+TEST_F(SceneTest, WorldTwoSwellsAlwaysWithPhaseE) {
+  for (float e : {0.0f, 2.5f, 100.0f}) {
+    World02 level(testgl::window(), *renderer);
+    expectWaves(level, e, 0.25f, {Swell{{80.1f, 50.1f}, e}}, "World02");
+  }
+}
+
+TEST_F(SceneTest, WorldThreeAddsTheFasterPairOnlyAfterFourPointFive) {
+  const glm::vec2 a(50.1f, 50.1f), b(30.1f, 45.1f);
+  for (float e : {0.0f, 4.5f, 4.6f, 10.0f}) {
+    World03 level(testgl::window(), *renderer);
+    std::vector<WaveFunction> waves{RingPair{Ring{a, e * 1.2f}, Ring{b, e * 1.2f}}};
+    if (e > 4.5f) waves.push_back(RingPair{Ring{a, e * 1.4f - 4.5f}, Ring{b, e * 1.4f - 4.5f}});
+    expectWaves(level, e, 0.25f, waves, ("World03 at e = " + std::to_string(e)).c_str());
+  }
+}
+
+TEST_F(SceneTest, ZeroFrameTimeWavesMoveNothing) {
+  World03 level(testgl::window(), *renderer);
+  level.elapsed = 6.0f;
+  level.update(0.0f);
+  EXPECT_TRUE(level.grid.positions == level.grid.restPositions);
+}
+
+TEST_F(SceneTest, LevelsAreBuiltByIndexFreshEachTime) {
+  std::unique_ptr<Scene> first = buildLevel(0, testgl::window(), *renderer);
+  ASSERT_NE(dynamic_cast<World01*>(first.get()), nullptr);
+  first->elapsed = 12.0f;
+  first->player.position = {1, 1};
+  std::unique_ptr<Scene> again = buildLevel(0, testgl::window(), *renderer);
+  EXPECT_EQ(again->elapsed, 0.0f);
+  EXPECT_EQ(again->player.position, glm::vec2(50, 20));
+  EXPECT_EQ(again->goal.position, glm::vec2(40, 60));
+  EXPECT_EQ(again->goal.radius, 2.0f);
+  EXPECT_NE(dynamic_cast<World02*>(buildLevel(1, testgl::window(), *renderer).get()), nullptr);
+  EXPECT_NE(dynamic_cast<World03*>(buildLevel(2, testgl::window(), *renderer).get()), nullptr);
+  EXPECT_EQ(buildLevel(3, testgl::window(), *renderer), nullptr);
+  EXPECT_EQ(buildLevel(-1, testgl::window(), *renderer), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,304 @@
+// Shader: what loading prints and reads, the program it leaves, binding, and ownership of the program.
+#include "render/Shader.h"
+#include "tests/support/GlContext.h"
+
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+namespace {
+
+class ShaderLoad : public testgl::GlTest {};
+
+static_assert(!std::is_copy_constructible_v<Shader> && !std::is_copy_assignable_v<Shader>);
+static_assert(std::is_nothrow_move_constructible_v<Shader> && std::is_nothrow_move_assignable_v<Shader>);
+
+const BlendMode kAdd{GL_FUNC_ADD, GL_ONE, GL_ONE};
+
+const char* const kVertex =
+    "#version 330 core\n"
+    "layout(location = 0) in vec3 position;\n"
+    "void main() { gl_Position = vec4(position, 1.0); }\n";
+const char* const kFragment =
+    "#version 330 core\n"
+    "out vec4 colour;\n"
+    "void main() { colour = vec4(1.0); }\n";
+const char* const kGeometry =
+    "#version 330 core\n"
+    "layout(points) in;\n"
+    "layout(points, max_vertices = 1) out;\n"
+    "void main() { gl_Position = gl_in[0].gl_Position; EmitVertex(); }\n";
+
+// Mesa also posts compiler diagnostics as debug errors; where a test wants them they are no fault.
+class CompilerComplaintsExpected {
+ public:
+  CompilerComplaintsExpected() { set(GL_FALSE); }
+  ~CompilerComplaintsExpected() { set(GL_TRUE); }
+
+ private:
+  static void set(GLboolean on) {
+    glDebugMessageControl(GL_DEBUG_SOURCE_SHADER_COMPILER, GL_DONT_CARE, GL_DONT_CARE, 0, nullptr, on);
+  }
+};
+
+// Writes shader/x.{vs,ps,gs} into the test's directory; an empty optional leaves that file out.
+void writeX(const testgl::TempDir& dir, std::optional<std::string> vs, std::optional<std::string> ps,
+            std::optional<std::string> gs) {
+  if (vs) dir.write("shader/x.vs", *vs);
+  if (ps) dir.write("shader/x.ps", *ps);
+  if (gs) dir.write("shader/x.gs", *gs);
+}
+
+std::string compiling(const char* extension) { return std::string("Compiling shader : shader/x") + extension + "\n"; }
+
+// The line a driver log becomes on the console: the log and a newline, or nothing without a log.
+std::string logLine(const std::string& log) { return log.empty() ? "" : log + "\n"; }
+
+// What the driver itself says about compiling `source` as a stage of `type`.
+std::string driverLog(GLenum type, const std::string& source) {
+  const GLuint shader = glCreateShader(type);
+  const char* text = source.c_str();
+  glShaderSource(shader, 1, &text, nullptr);
+  glCompileShader(shader);
+  GLint length = 0;
+  glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
+  std::string log(length > 0 ? length : 0, '\0');
+  if (length > 0) glGetShaderInfoLog(shader, length, nullptr, log.data());
+  glDeleteShader(shader);
+  return log.c_str();
+}
+
+// The text between two markers of the captured output (the end marker excluded).
+std::string between(const std::string& text, const std::string& from, const std::string& to) {
+  const auto start = text.find(from);
+  if (start == std::string::npos) return "<" + from + " missing>";
+  const auto end = text.find(to, start + from.size());
+  if (end == std::string::npos) return "<" + to + " missing>";
+  return text.substr(start + from.size(), end - start - from.size());
+}
+
+// Loads shader/x without its lines reaching the console (test failures must still get there).
+Shader quietly(BlendMode blend, GLenum depth) {
+  testgl::StdoutCapture capture;
+  return Shader("x", blend, depth);
+}
+
+GLint programValue(GLuint program, GLenum name) {
+  GLint value = -1;
+  glGetProgramiv(program, name, &value);
+  return value;
+}
+
+TEST_F(ShaderLoad, CleanLoadPrintsFourLinesAndLeavesALinkedProgramWithItsStagesLetGo) {
+  testgl::TempDir dir;
+  writeX(dir, kVertex, kFragment, kGeometry);
+  testgl::StdoutCapture capture;
+  const Shader shader("x", {GL_FUNC_ADD, GL_SRC_ALPHA, GL_SRC_ALPHA}, GL_ALWAYS);
+  EXPECT_EQ(capture.finish(), compiling(".vs") + compiling(".ps") + compiling(".gs") + "Linking program\n");
+
+  ASSERT_TRUE(glIsProgram(shader.program));
+  EXPECT_EQ(programValue(shader.program, GL_LINK_STATUS), GL_TRUE);
+  EXPECT_EQ(programValue(shader.program, GL_ATTACHED_SHADERS), 0);
+  // Only a program linked with the geometry stage answers these.
+  EXPECT_EQ(programValue(shader.program, GL_GEOMETRY_INPUT_TYPE), GL_POINTS);
+  EXPECT_EQ(programValue(shader.program, GL_GEOMETRY_VERTICES_OUT), 1);
+  EXPECT_EQ(shader.blend.equation, static_cast<GLenum>(GL_FUNC_ADD));
+  EXPECT_EQ(shader.blend.sourceFactor, static_cast<GLenum>(GL_SRC_ALPHA));
+  EXPECT_EQ(shader.blend.destinationFactor, static_cast<GLenum>(GL_SRC_ALPHA));
+  EXPECT_EQ(shader.depthFunction, static_cast<GLenum>(GL_ALWAYS));
+}
+
+struct MissingCase {
+  const char* label;
+  bool vs, ps, gs;
+  const char* reported;
+};
+
+TEST_F(ShaderLoad, AMissingVertexOrGeometryFileIsReportedOnceWaitsForOneKeyAndBuildsNothing) {
+  const MissingCase cases[] = {
+      {"no .vs", false, true, true, "shader/x.vs"},
+      {"no .gs", true, true, false, "shader/x.gs"},
+      {"no .vs, no .gs", false, true, false, "shader/x.vs"},
+      {"no .vs, no .ps", false, false, true, "shader/x.vs"},
+      {"no .ps, no .gs", true, false, false, "shader/x.gs"},
+  };
+  for (const MissingCase& c : cases) {
+    SCOPED_TRACE(c.label);
+    testgl::TempDir dir;
+    writeX(dir, c.vs ? std::optional<std::string>(kVertex) : std::nullopt,
+           c.ps ? std::optional<std::string>(kFragment) : std::nullopt,
+           c.gs ? std::optional<std::string>(kGeometry) : std::nullopt);
+    testgl::feedStdin("ab");
+    testgl::StdoutCapture capture;
+    const Shader shader("x", {GL_FUNC_ADD, GL_ONE_MINUS_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA}, GL_LEQUAL);
+    EXPECT_EQ(capture.finish(), std::string("Could not open: ") + c.reported + "\n");
+    // Exactly one character was waited for.
+    EXPECT_EQ(std::getchar(), 'b');
+    EXPECT_EQ(shader.program, 0u);
+    EXPECT_EQ(shader.blend.sourceFactor, static_cast<GLenum>(GL_ONE_MINUS_SRC_ALPHA));
+    EXPECT_EQ(shader.depthFunction, static_cast<GLenum>(GL_LEQUAL));
+
+    // The failed Shader still binds its state, with no program current.
+    shader.bind();
+    GLint current = -1, depth = 0;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &current);
+    glGetIntegerv(GL_DEPTH_FUNC, &depth);
+    EXPECT_EQ(current, 0);
+    EXPECT_TRUE(glIsEnabled(GL_BLEND));
+    EXPECT_EQ(depth, GL_LEQUAL);
+  }
+}
+
+TEST_F(ShaderLoad, AMissingFragmentFileIsSilentAndTheEmptySourceIsCompiledAndLinked) {
+  CompilerComplaintsExpected complaints;
+  testgl::TempDir dir;
+  writeX(dir, kVertex, std::nullopt, kGeometry);
+  testgl::StdoutCapture capture;
+  const Shader shader("x", kAdd, GL_ALWAYS);
+  const std::string out = capture.finish();
+
+  const std::string emptyLog = driverLog(GL_FRAGMENT_SHADER, "");
+  const std::string head =
+      compiling(".vs") + compiling(".ps") + logLine(emptyLog) + compiling(".gs") + "Linking program\n";
+  EXPECT_EQ(out.substr(0, head.size()), head);
+  EXPECT_EQ(out.find("Could not open"), std::string::npos);
+  // A program without a fragment main cannot link cleanly, and the linker says so after the last line.
+  EXPECT_GT(out.size(), head.size());
+  EXPECT_TRUE(glIsProgram(shader.program));
+  EXPECT_EQ(programValue(shader.program, GL_ATTACHED_SHADERS), 0);
+}
+
+TEST_F(ShaderLoad, ASourceThatFailsToCompileIsLoggedAndStillEndsInAProgram) {
+  CompilerComplaintsExpected complaints;
+  testgl::TempDir dir;
+  writeX(dir, "#version 330 core\nvoid main() { nope; }\n", kFragment, kGeometry);
+  testgl::StdoutCapture capture;
+  const Shader shader("x", kAdd, GL_ALWAYS);
+  const std::string out = capture.finish();
+
+  const std::string log = driverLog(GL_VERTEX_SHADER, "\n#version 330 core\nvoid main() { nope; }");
+  ASSERT_FALSE(log.empty());
+  const std::string head = compiling(".vs") + log + "\n" + compiling(".ps") + compiling(".gs") + "Linking program\n";
+  EXPECT_EQ(out.substr(0, head.size()), head);
+  EXPECT_GT(out.size(), head.size()) << "the linker's complaint is printed too";
+  ASSERT_TRUE(glIsProgram(shader.program));
+  EXPECT_EQ(programValue(shader.program, GL_LINK_STATUS), GL_FALSE);
+}
+
+TEST_F(ShaderLoad, LinesAreJoinedAfterANewlineEachWithNoneAfterTheLast) {
+  CompilerComplaintsExpected complaints;
+  // An unterminated #if is reported at the end of the source, so the log tells where that end is;
+  // the blank line and the leading newline shift the line it names.
+  const std::string lines = "#version 330 core\n\nout vec4 colour;\nvoid main() { colour = vec4(1.0); }\n#if 1";
+  const std::string joined = "\n" + lines;
+  const std::string expected = driverLog(GL_FRAGMENT_SHADER, joined);
+  ASSERT_FALSE(expected.empty());
+  // The driver tells the wrong joinings apart, so the comparison below can fail.
+  EXPECT_NE(expected, driverLog(GL_FRAGMENT_SHADER, joined + "\n"));
+  EXPECT_NE(expected, driverLog(GL_FRAGMENT_SHADER, lines));
+
+  for (const std::string& file : {lines, lines + "\n"}) {
+    SCOPED_TRACE(file.back() == '\n' ? "with a final newline" : "without a final newline");
+    testgl::TempDir dir;
+    writeX(dir, kVertex, file, kGeometry);
+    testgl::StdoutCapture capture;
+    const Shader shader("x", kAdd, GL_ALWAYS);
+    EXPECT_EQ(between(capture.finish(), compiling(".ps"), compiling(".gs")), expected + "\n");
+  }
+}
+
+struct BindCase {
+  const char* label;
+  BlendMode blend;
+  GLenum depth;
+};
+
+// Puts GL far from every case so that each bind has to set everything again.
+void scramble() {
+  glUseProgram(0);
+  glDisable(GL_BLEND);
+  glBlendEquation(GL_FUNC_REVERSE_SUBTRACT);
+  glBlendFunc(GL_DST_COLOR, GL_ZERO);
+  glDisable(GL_DEPTH_TEST);
+  glDepthFunc(GL_NEVER);
+  glDisableVertexAttribArray(0);
+}
+
+void expectBound(const Shader& shader, const BindCase& c) {
+  auto integer = [](GLenum name) {
+    GLint value = -1;
+    glGetIntegerv(name, &value);
+    return static_cast<GLenum>(value);
+  };
+  EXPECT_EQ(integer(GL_CURRENT_PROGRAM), shader.program);
+  EXPECT_TRUE(glIsEnabled(GL_BLEND));
+  EXPECT_EQ(integer(GL_BLEND_EQUATION_RGB), c.blend.equation);
+  EXPECT_EQ(integer(GL_BLEND_EQUATION_ALPHA), c.blend.equation);
+  EXPECT_EQ(integer(GL_BLEND_SRC_RGB), c.blend.sourceFactor);
+  EXPECT_EQ(integer(GL_BLEND_SRC_ALPHA), c.blend.sourceFactor);
+  EXPECT_EQ(integer(GL_BLEND_DST_RGB), c.blend.destinationFactor);
+  EXPECT_EQ(integer(GL_BLEND_DST_ALPHA), c.blend.destinationFactor);
+  EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
+  EXPECT_EQ(integer(GL_DEPTH_FUNC), c.depth);
+  for (GLuint attribute : {0u, 1u, 2u}) {
+    GLint enabled = -1;
+    glGetVertexAttribiv(attribute, GL_VERTEX_ATTRIB_ARRAY_ENABLED, &enabled);
+    EXPECT_EQ(enabled, attribute == 0 ? GL_TRUE : GL_FALSE) << "attribute " << attribute;
+  }
+}
+
+TEST_F(ShaderLoad, EveryBindSetsProgramBlendDepthAndAttributeZeroAgain) {
+  const BindCase cases[] = {
+      {"beam", {GL_FUNC_ADD, GL_SRC_ALPHA, GL_SRC_ALPHA}, GL_ALWAYS},
+      {"sun", {GL_FUNC_ADD, GL_ONE, GL_ONE}, GL_ALWAYS},
+      {"particle", {GL_FUNC_ADD, GL_ONE_MINUS_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA}, GL_ALWAYS},
+      // Neither the equation, unequal factors nor the depth function is fixed inside bind().
+      {"other", {GL_FUNC_SUBTRACT, GL_SRC_COLOR, GL_ONE_MINUS_DST_ALPHA}, GL_LEQUAL},
+  };
+  testgl::TempDir dir;
+  writeX(dir, kVertex, kFragment, kGeometry);
+  for (const BindCase& c : cases) {
+    SCOPED_TRACE(c.label);
+    const Shader shader = quietly(c.blend, c.depth);
+    ASSERT_NE(shader.program, 0u);
+    for (int time = 0; time < 2; ++time) {
+      SCOPED_TRACE(time == 0 ? "first bind" : "second bind");
+      scramble();
+      shader.bind();
+      expectBound(shader, c);
+    }
+  }
+  glUseProgram(0);
+}
+
+TEST_F(ShaderLoad, MovingHandsTheProgramOverAndItIsDeletedOnce) {
+  testgl::TempDir dir;
+  writeX(dir, kVertex, kFragment, kGeometry);
+  GLuint name = 0;
+  {
+    Shader a = quietly({GL_FUNC_ADD, GL_SRC_ALPHA, GL_SRC_ALPHA}, GL_LEQUAL);
+    name = a.program;
+    ASSERT_TRUE(glIsProgram(name));
+    Shader b(std::move(a));
+    EXPECT_EQ(a.program, 0u);
+    EXPECT_EQ(b.program, name);
+    EXPECT_EQ(b.blend.destinationFactor, static_cast<GLenum>(GL_SRC_ALPHA));
+    EXPECT_EQ(b.depthFunction, static_cast<GLenum>(GL_LEQUAL));
+
+    Shader c = quietly(kAdd, GL_ALWAYS);
+    const GLuint replaced = c.program;
+    c = std::move(b);
+    EXPECT_FALSE(glIsProgram(replaced));
+    EXPECT_EQ(c.program, name);
+    EXPECT_EQ(b.program, 0u);
+    EXPECT_EQ(c.blend.sourceFactor, static_cast<GLenum>(GL_SRC_ALPHA));
+    EXPECT_EQ(c.depthFunction, static_cast<GLenum>(GL_LEQUAL));
+    EXPECT_TRUE(glIsProgram(name));
+  }
+  // Deleting it a second time would be a GL error, which fails the test.
+  EXPECT_FALSE(glIsProgram(name));
+}
+
+}  // namespace
