@@ -1,4 +1,4 @@
-// Beam geometry stage: each sheet segment becomes a thin band facing the screen, with a bright core and a soft edge.
+// Beam geometry stage: each sheet segment becomes a thin screen-facing band, bright core and soft edge.
 #version 330 core
 
 layout(lines) in;

@@ -8,7 +8,6 @@
 #include <glm/mat4x4.hpp>
 #include <glm/vec4.hpp>
 
-#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -168,6 +167,13 @@ TEST_F(ShaderSources, BeamDrawsTheSegmentAsALineOfItsColourAndThickness) {
         EXPECT_FALSE(black(target.pixel(x, 345 + c.litOffset)));
         EXPECT_FALSE(black(target.pixel(x, 345 - c.litOffset)));
       }
+      // However thin in the world, on screen the line carries at least a full pixel row of its core.
+      int crossSection = 0;
+      for (int y = 345 - c.blackOffset; y <= 345 + c.blackOffset; ++y) {
+        const auto rgba = target.pixel(x, y);
+        crossSection += rgba[1] + rgba[2];
+      }
+      EXPECT_GE(crossSection, c.green + c.blue);
       EXPECT_TRUE(black(target.pixel(x, 345 + c.blackOffset)));
       EXPECT_TRUE(black(target.pixel(x, 345 - c.blackOffset)));
     }
