@@ -14,18 +14,7 @@
 namespace {
 
 // Each Goal test gets a fresh global store, which needs the GL context.
-class GoalTest : public testgl::GlTest {
- protected:
-  void SetUp() override {
-    GlTest::SetUp();
-    if (HasFatalFailure()) return;
-    gParticles = std::make_unique<ParticleSystem>();
-  }
-  void TearDown() override {
-    gParticles.reset();
-    GlTest::TearDown();
-  }
-};
+using GoalTest = testgl::ParticleStoreTest;
 
 // Declared first: in its own process (ctest) and in a plain run alike, this
 // is the run's first call of Goal::reached, so it sees the first spark.
@@ -158,43 +147,10 @@ TEST(RandomGenerator, UniformMapsTheNewWordOntoTheRangeUpperBoundIncluded) {
   }
 }
 
-// A small program with the marker's uniforms in use, or without them.
-class TestProgram {
- public:
-  explicit TestProgram(bool withUniforms) {
-    const char* vs =
-        "#version 330 core\nlayout(location = 0) in vec3 position;\n"
-        "void main() { gl_Position = vec4(position * 0.001, 1.0); }\n";
-    const char* plain = "#version 330 core\nout vec4 colour;\nvoid main() { colour = vec4(1.0); }\n";
-    const char* sun =
-        "#version 330 core\nuniform vec2 iResolution;\nuniform float iGlobalTime;\nout vec4 colour;\n"
-        "void main() { colour = vec4(iResolution / 2000.0, fract(iGlobalTime), 1.0); }\n";
-    program = glCreateProgram();
-    for (auto [type, source] : {std::pair{GL_VERTEX_SHADER, vs}, std::pair{GL_FRAGMENT_SHADER, withUniforms ? sun : plain}}) {
-      GLuint shader = glCreateShader(type);
-      glShaderSource(shader, 1, &source, nullptr);
-      glCompileShader(shader);
-      GLint ok = 0;
-      glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-      EXPECT_TRUE(ok) << "test shader did not compile";
-      glAttachShader(program, shader);
-      glDeleteShader(shader);
-    }
-    glLinkProgram(program);
-    GLint ok = 0;
-    glGetProgramiv(program, GL_LINK_STATUS, &ok);
-    EXPECT_TRUE(ok) << "test program did not link";
-    glUseProgram(program);
-    glEnableVertexAttribArray(0);
-  }
-  ~TestProgram() {
-    glUseProgram(0);
-    glDeleteProgram(program);
-  }
-  TestProgram(const TestProgram&) = delete;
-  TestProgram& operator=(const TestProgram&) = delete;
-  GLuint program = 0;
-};
+// The marker's uniforms in use, so they can be read back after a draw.
+const char* const kSunFragment =
+    "#version 330 core\nuniform vec2 iResolution;\nuniform float iGlobalTime;\nout vec4 colour;\n"
+    "void main() { colour = vec4(iResolution / 2000.0, fract(iGlobalTime), 1.0); }\n";
 
 // Points that reached the primitive stage during one draw of the marker.
 GLuint drawCounted(Sun& sun, GLuint program) {
@@ -225,7 +181,7 @@ TEST_F(SunTest, StartsWithOnePointAtOneOneAndItsOwnClock) {
 }
 
 TEST_F(SunTest, DrawsOnePointAtWorldOneZeroOneAndFeedsResolutionAndTime) {
-  TestProgram program(true);
+  testgl::Program program(testgl::kScaledVertex, kSunFragment);
   Sun sun;
   sun.update(1.25f);
   // Drawn twice: the second draw refills the list rather than adding to it.
@@ -256,7 +212,7 @@ TEST_F(SunTest, DrawsOnePointAtWorldOneZeroOneAndFeedsResolutionAndTime) {
 }
 
 TEST_F(SunTest, ProgramWithoutTheUniformsStillDraws) {
-  TestProgram program(false);
+  testgl::Program program(testgl::kScaledVertex, testgl::kWhiteFragment);
   ASSERT_EQ(glGetUniformLocation(program.program, "iResolution"), -1);
   Sun sun;
   EXPECT_EQ(drawCounted(sun, program.program), 1u);

@@ -8,41 +8,6 @@
 
 namespace {
 
-// A minimal points program, so the draw has a program to count primitives through.
-class PointProgram {
- public:
-  PointProgram() {
-    const char* vs =
-        "#version 330 core\nlayout(location = 0) in vec3 position;\n"
-        "void main() { gl_Position = vec4(position * 0.001, 1.0); }\n";
-    const char* fs = "#version 330 core\nout vec4 colour;\nvoid main() { colour = vec4(1.0); }\n";
-    program = glCreateProgram();
-    for (auto [type, source] : {std::pair{GL_VERTEX_SHADER, vs}, std::pair{GL_FRAGMENT_SHADER, fs}}) {
-      GLuint shader = glCreateShader(type);
-      glShaderSource(shader, 1, &source, nullptr);
-      glCompileShader(shader);
-      GLint ok = 0;
-      glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-      EXPECT_TRUE(ok) << "test shader did not compile";
-      glAttachShader(program, shader);
-      glDeleteShader(shader);
-    }
-    glLinkProgram(program);
-    GLint ok = 0;
-    glGetProgramiv(program, GL_LINK_STATUS, &ok);
-    EXPECT_TRUE(ok) << "test program did not link";
-    glUseProgram(program);
-    glEnableVertexAttribArray(0);
-  }
-  ~PointProgram() {
-    glUseProgram(0);
-    glDeleteProgram(program);
-  }
-  PointProgram(const PointProgram&) = delete;
-  PointProgram& operator=(const PointProgram&) = delete;
-  GLuint program = 0;
-};
-
 class ParticleStore : public testgl::GlTest {
  protected:
   void SetUp() override {
@@ -156,7 +121,7 @@ TEST_F(ParticleStore, SteadyPlayReusesTheParticleStorage) {
 }
 
 TEST_F(ParticleStore, DrawWithNoParticlesUploadsNothingAndDrawsNoPoint) {
-  PointProgram program;
+  testgl::Program program(testgl::kScaledVertex, testgl::kWhiteFragment);
   EXPECT_EQ(drawCounted(), 0u);
   GLint bound = 0, size = -1;
   glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &bound);
@@ -166,7 +131,7 @@ TEST_F(ParticleStore, DrawWithNoParticlesUploadsNothingAndDrawsNoPoint) {
 }
 
 TEST_F(ParticleStore, DrawUploadsThePositionsOldestFirstAndDrawsOnePointEach) {
-  PointProgram program;
+  testgl::Program program(testgl::kScaledVertex, testgl::kWhiteFragment);
   store->emit({1, 2, 3}, {0, 0, 0}, 5.0f);
   store->emit({4, 5, 6}, {0, 0, 0}, 5.0f);
   store->emit({7, 8, 9}, {0, 0, 0}, 5.0f);
@@ -181,7 +146,7 @@ TEST_F(ParticleStore, DrawUploadsThePositionsOldestFirstAndDrawsOnePointEach) {
 }
 
 TEST_F(ParticleStore, RedrawRefillsTheVertexListInPlace) {
-  PointProgram program;
+  testgl::Program program(testgl::kScaledVertex, testgl::kWhiteFragment);
   for (int i = 0; i < 5; ++i) store->emit({static_cast<float>(i), 0, 0}, {0, 0, 0}, i < 3 ? 1.0f : 2.0f);
   EXPECT_EQ(drawCounted(), 5u);
   const std::size_t capacity = store->vertexBuffer.vertices.capacity();

@@ -10,18 +10,7 @@
 namespace {
 
 // Each test gets a fresh global store, which needs the GL context.
-class PlayerTest : public testgl::GlTest {
- protected:
-  void SetUp() override {
-    GlTest::SetUp();
-    if (HasFatalFailure()) return;
-    gParticles = std::make_unique<ParticleSystem>();
-  }
-  void TearDown() override {
-    gParticles.reset();
-    GlTest::TearDown();
-  }
-};
+using PlayerTest = testgl::ParticleStoreTest;
 
 TEST_F(PlayerTest, StartsAtItsPointAtRest) {
   Player player(50.0f, 20.0f);

@@ -1,6 +1,8 @@
 // Test support: the hidden window, the debug hook, offscreen targets and console capture.
 #include "tests/support/GlContext.h"
 
+#include "render/ParticleSystem.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -70,6 +72,47 @@ void GlTest::SetUp() { ASSERT_NE(window(), nullptr) << "GL tests need a context;
 void GlTest::TearDown() {
   if (window() == nullptr) return;
   for (GLenum e = glGetError(); e != GL_NO_ERROR; e = glGetError()) ADD_FAILURE() << "glGetError: " << e;
+}
+
+void ParticleStoreTest::SetUp() {
+  GlTest::SetUp();
+  if (HasFatalFailure()) return;
+  gParticles = std::make_unique<ParticleSystem>();
+}
+
+void ParticleStoreTest::TearDown() {
+  gParticles.reset();
+  GlTest::TearDown();
+}
+
+const char* const kScaledVertex =
+    "#version 330 core\nlayout(location = 0) in vec3 position;\n"
+    "void main() { gl_Position = vec4(position * 0.001, 1.0); }\n";
+const char* const kWhiteFragment = "#version 330 core\nout vec4 colour;\nvoid main() { colour = vec4(1.0); }\n";
+
+Program::Program(const char* vertex, const char* fragment) {
+  program = glCreateProgram();
+  for (auto [type, source] : {std::pair{GL_VERTEX_SHADER, vertex}, std::pair{GL_FRAGMENT_SHADER, fragment}}) {
+    GLuint shader = glCreateShader(type);
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    GLint ok = 0;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    EXPECT_TRUE(ok) << "test shader did not compile";
+    glAttachShader(program, shader);
+    glDeleteShader(shader);
+  }
+  glLinkProgram(program);
+  GLint ok = 0;
+  glGetProgramiv(program, GL_LINK_STATUS, &ok);
+  EXPECT_TRUE(ok) << "test program did not link";
+  glUseProgram(program);
+  glEnableVertexAttribArray(0);
+}
+
+Program::~Program() {
+  glUseProgram(0);
+  glDeleteProgram(program);
 }
 
 Target::Target(int w, int h) : width(w), height(h) {

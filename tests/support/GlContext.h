@@ -22,6 +22,30 @@ class GlTest : public ::testing::Test {
   void TearDown() override;
 };
 
+// For tests of code that feeds gParticles: a fresh store per test, released after it.
+class ParticleStoreTest : public GlTest {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+};
+
+// A program linked from a vertex and a fragment source, in use with attribute 0
+// enabled while it lives; a source that fails to compile or link fails the test.
+class Program {
+ public:
+  Program(const char* vertex, const char* fragment);
+  ~Program();
+  Program(const Program&) = delete;
+  Program& operator=(const Program&) = delete;
+
+  GLuint program = 0;
+};
+
+// Vertex stage that maps world positions near the origin into clip space unchanged but scaled.
+extern const char* const kScaledVertex;
+// Fragment stage that paints white.
+extern const char* const kWhiteFragment;
+
 // Offscreen RGBA8 colour + depth target of the window's size, bound as the draw
 // and read framebuffer while it lives, so pictures do not depend on the window.
 class Target {
