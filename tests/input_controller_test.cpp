@@ -24,11 +24,7 @@ class InputTest : public testgl::GlTest {
  protected:
   void SetUp() override {
     GlTest::SetUp();
-    testgl::feedStdin("\n\n\n");
-    {
-      testgl::StdoutCapture quiet;
-      renderer = std::make_unique<Renderer>();
-    }
+    renderer = testgl::quietRenderer();
     glfwDefaultWindowHints();
     glfwWindowHint(GLFW_CLIENT_API, GLFW_NO_API);
     glfwWindowHint(GLFW_VISIBLE, GLFW_TRUE);

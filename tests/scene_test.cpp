@@ -20,9 +20,7 @@ class SceneTest : public testgl::GlTest {
  protected:
   void SetUp() override {
     GlTest::SetUp();
-    testgl::feedStdin("\n\n\n");
-    testgl::StdoutCapture quiet;
-    renderer = std::make_unique<Renderer>();
+    renderer = testgl::quietRenderer();
   }
   std::unique_ptr<Renderer> renderer;
 };

@@ -2,6 +2,7 @@
 #include "tests/support/GlContext.h"
 
 #include "render/ParticleSystem.h"
+#include "render/Renderer.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -179,6 +180,12 @@ std::string StdoutCapture::finish() {
 }
 
 StdoutCapture::~StdoutCapture() { finish(); }
+
+std::unique_ptr<Renderer> quietRenderer() {
+  feedStdin("\n\n\n");
+  StdoutCapture quiet;
+  return std::make_unique<Renderer>();
+}
 
 void feedStdin(const std::string& text) {
   char name[] = "/tmp/kanu-stdin-XXXXXX";

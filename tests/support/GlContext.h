@@ -5,8 +5,11 @@
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
+
+class Renderer;
 
 namespace testgl {
 
@@ -79,6 +82,11 @@ class StdoutCapture {
   std::string path_;
   bool done_ = false;
 };
+
+// The game's Renderer with the real shaders (run from the repository root),
+// built with its console lines swallowed. Standard input is fed first, so a
+// missing source fails the test instead of waiting for a key.
+std::unique_ptr<Renderer> quietRenderer();
 
 // Feeds `text` to standard input (stdin's FILE and fd 0) for the rest of the process.
 void feedStdin(const std::string& text);
