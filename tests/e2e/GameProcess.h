@@ -1,0 +1,76 @@
+// A child process with piped standard streams: its output lines with the time each arrived, its exit status.
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace e2e {
+
+using Clock = std::chrono::steady_clock;
+
+struct Line {
+  std::string text;
+  // When the reader saw the line's end.
+  Clock::time_point time;
+};
+
+class GameProcess {
+ public:
+  // Starts `program` with no arguments in `directory`. `environment` entries
+  // ("NAME=value") are added to, or replace, those of this process.
+  GameProcess(const std::string& program, const std::string& directory,
+              const std::vector<std::string>& environment = {});
+  // Kills the child if it still runs.
+  ~GameProcess();
+  GameProcess(const GameProcess&) = delete;
+  GameProcess& operator=(const GameProcess&) = delete;
+
+  bool started() const { return pid_ > 0; }
+  Clock::time_point startTime() const { return start_; }
+
+  // Called from the reader thread with each standard output line as it comes (set before output matters).
+  void onLine(std::function<void(const Line&)> callback);
+
+  // All standard output lines so far (a trailing unterminated piece counts once the stream ends).
+  std::vector<Line> lines() const;
+  // Everything the child wrote to standard error so far.
+  std::string errors() const;
+  // Waits until line number `index` (from 0) exists, or `timeout`; returns it.
+  std::optional<Line> waitForLine(std::size_t index, std::chrono::milliseconds timeout) const;
+  // Waits for the first line from number `from` on that starts with `prefix`.
+  std::optional<Line> waitForPrefix(const std::string& prefix, std::size_t from, std::chrono::milliseconds timeout) const;
+
+  // Writes to the child's standard input.
+  bool writeStdin(const std::string& text);
+  // The exit code (or 128 + signal) once the child has ended, waiting at most `timeout`.
+  std::optional<int> waitExit(std::chrono::milliseconds timeout);
+  bool running();
+  void kill();
+
+ private:
+  void readLoop();
+
+  int pid_ = -1;
+  int in_ = -1;
+  int out_ = -1;
+  int err_ = -1;
+  Clock::time_point start_;
+  std::optional<int> status_;
+  std::thread reader_;
+
+  mutable std::mutex mutex_;
+  mutable std::condition_variable changed_;
+  std::vector<Line> lines_;
+  std::string partial_;
+  std::string errors_;
+  bool closed_ = false;
+  std::function<void(const Line&)> callback_;
+};
+
+}  // namespace e2e

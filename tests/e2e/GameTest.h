@@ -1,0 +1,100 @@
+// Fixture for the end-to-end tests: the real game binary in the X server of DISPLAY, its window, and the pilot.
+#pragma once
+
+#include "tests/e2e/GameProcess.h"
+#include "tests/e2e/Pilot.h"
+#include "tests/e2e/Vision.h"
+#include "tests/e2e/XSession.h"
+
+#include <X11/keysym.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace e2e {
+
+using namespace std::chrono_literals;
+
+// What three clean shader loads print, in order.
+inline std::vector<std::string> startUpLines() {
+  std::vector<std::string> lines;
+  for (const char* name : {"beam", "sun", "particle"}) {
+    for (const char* extension : {".vs", ".ps", ".gs"})
+      lines.push_back(std::string("Compiling shader : shader/") + name + extension);
+    lines.push_back("Linking program");
+  }
+  return lines;
+}
+
+inline std::vector<std::string> texts(const std::vector<Line>& lines) {
+  std::vector<std::string> out;
+  for (const Line& line : lines) out.push_back(line.text);
+  return out;
+}
+
+class GameTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(x.ok()) << "no X server at DISPLAY"; }
+
+  // Starts the game in `directory` and waits for its window, which it then focuses.
+  void launch(const std::string& directory = KANU_SOURCE_DIR, const std::vector<std::string>& environment = {}) {
+    game = std::make_unique<GameProcess>(KANU_GAME, directory, environment);
+    ASSERT_TRUE(game->started());
+    pilot = std::make_unique<Pilot>(x, *game);
+    window = x.findWindow("ka nu", 30s);
+    ASSERT_NE(window, 0ul) << "no window titled \"ka nu\"; standard error: " << game->errors();
+    pilot->window = window;
+    x.focus(window);
+    pilot->rest();
+  }
+
+  // Waits for the twelve lines of the start-up; the first frame follows the last of them.
+  Clock::time_point loaded() {
+    const std::optional<Line> last = game->waitForLine(11, 60s);
+    EXPECT_TRUE(last) << "the start-up did not finish";
+    return last ? last->time : Clock::now();
+  }
+
+  // Wins the level that starts about `start`: its win line, or nothing (and a failure).
+  std::optional<Line> win(Clock::time_point start) {
+    const std::optional<Line> won = pilot->win(start, 120s);
+    EXPECT_TRUE(won) << "the pilot did not win (" << pilot->looks << " looks, " << pilot->sightings
+                     << " with the swarm in view)";
+    return won;
+  }
+
+  // The seconds that a win line reports.
+  static double reported(const Line& win) { return std::stod(win.text.substr(std::string(kWinPrefix).size())); }
+
+  // Holds Esc (long enough to span a frame's key poll) until the game ends, a few times at most; its exit status.
+  std::optional<int> quit() {
+    std::optional<int> status;
+    for (int attempt = 0; attempt < 3 && !status; ++attempt) {
+      x.holdKey(XK_Escape, 500ms);
+      status = game->waitExit(3s);
+    }
+    return status;
+  }
+
+  // Esc after a win: key states are only read again once the next level has drawn its first frame.
+  std::optional<int> quitAfterPause(const Line& win) {
+    std::this_thread::sleep_until(win.time + kPause + 500ms);
+    return quit();
+  }
+
+  // A screenshot once the window shows a frame drawn `after` the call.
+  Image lookAfter(std::chrono::milliseconds after = 200ms) {
+    std::this_thread::sleep_for(after);
+    return x.screenshot(window);
+  }
+
+  XSession x;
+  std::unique_ptr<GameProcess> game;
+  std::unique_ptr<Pilot> pilot;
+  XWindow window = 0;
+};
+
+}  // namespace e2e

@@ -1,0 +1,124 @@
+// The pilot's loop: look, estimate where the goal lies, point the cursor there at top speed.
+#include "tests/e2e/Pilot.h"
+
+#include <cmath>
+#include <thread>
+
+namespace e2e {
+
+namespace {
+
+// Time between looks: fast enough to correct for the waves, slow enough to leave the game its processor.
+constexpr std::chrono::milliseconds kLookInterval{25};
+// A swarm this far from the centre (in pixels) or nearer makes a picture worth keeping.
+constexpr double kPictureReach = 250.0;
+// Half-size (in lattice units) by which each search square grows; the view reaches 10 units up and down.
+constexpr double kSearchStep = 8.0;
+
+double length(Vec v) { return std::hypot(v.x, v.y); }
+
+// Corner `n` of the search squares around `centre`, growing by one step every four corners.
+Vec searchCorner(Vec centre, int n) {
+  static constexpr Vec corners[] = {{1, 1}, {-1, 1}, {-1, -1}, {1, -1}};
+  const double size = kSearchStep * (1 + n / 4);
+  return {centre.x + corners[n % 4].x * size, centre.y + corners[n % 4].y * size};
+}
+
+}  // namespace
+
+std::size_t countWins(const std::vector<Line>& lines) {
+  std::size_t n = 0;
+  for (const Line& line : lines) n += line.text.rfind(kWinPrefix, 0) == 0;
+  return n;
+}
+
+void Pilot::rest() { x_.movePointer(window, static_cast<int>(kCentreX), static_cast<int>(kCentreY)); }
+
+bool Pilot::waitForSheet(std::chrono::milliseconds timeout) {
+  const Clock::time_point end = Clock::now() + timeout;
+  // A frame of the sheet covers a fifth of the window or more with green lines.
+  while (countPixels(x_.screenshot(window), isSheet) < 1366 * 768 / 20) {
+    if (Clock::now() >= end || !game_.running()) return false;
+    std::this_thread::sleep_for(kLookInterval);
+  }
+  return true;
+}
+
+std::optional<Line> Pilot::win(Clock::time_point start, std::chrono::milliseconds timeout) {
+  const std::size_t from = game_.lines().size();
+  const Clock::time_point deadline = Clock::now() + timeout;
+  picture = Image{};
+  looks = sightings = 0;
+  double nearest = kPictureReach;
+
+  rest();
+  std::this_thread::sleep_until(start);
+  // The window keeps showing the last level's winning frame, swarm and all,
+  // until the new level draws its first frame, in which the goal is far out of view.
+  while (findSwarm(x_.screenshot(window)).seen) {
+    if (Clock::now() >= deadline || !game_.running()) return std::nullopt;
+    std::this_thread::sleep_for(kLookInterval);
+  }
+  // Where the player is believed to be: dead reckoning from the asked
+  // velocity, re-anchored on the goal whenever the swarm is in view.
+  Vec position = kStart;
+  Vec asked;
+  Clock::time_point last = Clock::now();
+  bool searching = false;
+  int corner = 0;
+  Vec searchCentre;
+
+  while (Clock::now() < deadline) {
+    const std::vector<Line> lines = game_.lines();
+    for (std::size_t i = from; i < lines.size(); ++i)
+      if (lines[i].text.rfind(kWinPrefix, 0) == 0) {
+        rest();
+        return lines[i];
+      }
+    if (!game_.running()) return std::nullopt;
+
+    Image shot = x_.screenshot(window);
+    const Clock::time_point now = Clock::now();
+    const double seconds = std::chrono::duration<double>(now - last).count();
+    last = now;
+    position = {position.x + asked.x * seconds, position.y + asked.y * seconds};
+    ++looks;
+
+    Vec direction;
+    const Swarm swarm = findSwarm(shot);
+    if (swarm.seen) {
+      ++sightings;
+      searching = false;
+      direction = groundOffset(swarm.centre);
+      position = {kGoal.x - direction.x, kGoal.y - direction.y};
+      const double away = std::hypot(swarm.centre.x - kCentreX, swarm.centre.y - kCentreY);
+      if (away < nearest) {
+        nearest = away;
+        picture = std::move(shot);
+      }
+    } else {
+      Vec toGoal{kGoal.x - position.x, kGoal.y - position.y};
+      // Arrived by reckoning without a sight of the goal: the waves carried
+      // the player elsewhere, so sweep squares around the believed goal.
+      if (!searching && length(toGoal) < 1.0) {
+        searching = true;
+        corner = 0;
+        searchCentre = position;
+      }
+      if (searching) {
+        Vec target = searchCorner(searchCentre, corner);
+        if (length({target.x - position.x, target.y - position.y}) < 1.0) target = searchCorner(searchCentre, ++corner);
+        toGoal = {target.x - position.x, target.y - position.y};
+      }
+      direction = toGoal;
+    }
+    const Vec cursor = cursorFor(direction, kTopSpeed);
+    x_.movePointer(window, static_cast<int>(std::lround(cursor.x)), static_cast<int>(std::lround(cursor.y)));
+    asked = velocityFor({std::round(cursor.x), std::round(cursor.y)});
+    std::this_thread::sleep_for(kLookInterval);
+  }
+  rest();
+  return std::nullopt;
+}
+
+}  // namespace e2e

@@ -1,0 +1,63 @@
+// What the pilot reads from a screenshot and how it turns a wish into a cursor position: pure functions, no X.
+#pragma once
+
+#include "tests/e2e/Image.h"
+
+namespace e2e {
+
+// The window is 1366 x 768 and the camera keeps the player at its centre.
+inline constexpr double kCentreX = 683.0;
+inline constexpr double kCentreY = 384.0;
+// Camera 10 units above the sheet with a 90-degree vertical view: 10 units span 384 pixels.
+inline constexpr double kPixelsPerUnit = 38.4;
+// Cursor offsets from the centre are measured in window heights; beyond half of one the speed stops growing.
+inline constexpr double kSaturationPixels = 384.0;
+inline constexpr double kTopSpeed = 3.75;
+
+// Ground-plane offsets (x, y) in lattice units, or window pixels (x right, y down).
+struct Vec {
+  double x = 0;
+  double y = 0;
+};
+
+// Ground offset from the player to screen pixel `p`: world +x points left on the screen, +y up.
+Vec groundOffset(Vec p);
+// The screen pixel of a ground point `offset` away from the player.
+Vec screenPixel(Vec offset);
+
+// The target velocity the game derives from cursor pixel `cursor`: the
+// offset in window heights, no speed inside 0.1, 7.5 per unit up to 0.5.
+Vec velocityFor(Vec cursor);
+// The cursor pixel that asks for `speed` (at most the top speed) along ground direction `direction`.
+Vec cursorFor(Vec direction, double speed);
+
+// A spark: golden or orange, far more red than blue; the green sheet has
+// no red and the trail particles are cyan-white, bluer than red.
+bool isSpark(const std::uint8_t* rgb);
+
+// A trail particle: cyan to white, bluer than red.
+bool isTrail(const std::uint8_t* rgb);
+// A pixel of the green sheet.
+bool isSheet(const std::uint8_t* rgb);
+
+// How many pixels of `image` pass `test`.
+int countPixels(const Image& image, bool (*test)(const std::uint8_t*));
+// Pixel rows that are sheet from edge to edge (at least 90 % of their pixels):
+// a sheet at rest shows dozens, one that the waves have bent shows none.
+int straightRows(const Image& image);
+
+struct Swarm {
+  bool seen = false;
+  // Centroid in window pixels.
+  Vec centre;
+  int pixels = 0;
+};
+
+// The centre of the spark swarm: the centroid of spark pixels, then again of
+// those within a swarm's reach of it, so a few stray sparks do not pull it away.
+// Seen when at least `minimum` spark pixels lie within that reach: a spark
+// shows some 20 when filled, 2 or 3 as an outline (key 1), and none flies
+// further than the swarm's edge.
+Swarm findSwarm(const Image& image, int minimum = 60);
+
+}  // namespace e2e

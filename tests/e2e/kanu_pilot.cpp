@@ -1,0 +1,99 @@
+// kanu_pilot: runs the game and wins its levels by sight, echoing the game's console and saving one picture per level.
+#include "tests/e2e/GameProcess.h"
+#include "tests/e2e/Image.h"
+#include "tests/e2e/Pilot.h"
+#include "tests/e2e/XSession.h"
+
+#include <X11/keysym.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+#include <thread>
+
+using namespace e2e;
+using namespace std::chrono_literals;
+
+namespace {
+
+int usage() {
+  std::cerr << "usage: kanu_pilot GAME WORKDIR PICTURES|- LEVELS C|-\n"
+               "  GAME     the game binary; WORKDIR where it runs (it reads shader/ there)\n"
+               "  PICTURES folder for levelN.png, or - for none\n"
+               "  LEVELS   how many levels to win\n"
+               "  C        press C at the start (go on to the next level after each win), or - to replay\n";
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 6) return usage();
+  const std::string game = argv[1], directory = argv[2], pictures = argv[3];
+  const int levels = std::atoi(argv[4]);
+  const bool pressC = std::string(argv[5]) == "C";
+  if (levels < 0) return usage();
+
+  XSession x;
+  if (!x.ok()) {
+    std::cerr << "kanu_pilot: cannot open the X display\n";
+    return 2;
+  }
+  GameProcess process(game, directory);
+  if (!process.started()) {
+    std::cerr << "kanu_pilot: cannot start " << game << "\n";
+    return 2;
+  }
+  process.onLine([](const Line& line) { std::cout << line.text << std::endl; });
+
+  const XWindow window = x.findWindow("ka nu", 30s);
+  if (window == 0) {
+    std::cerr << "kanu_pilot: the game's window did not appear\n" << process.errors();
+    return 1;
+  }
+  x.focus(window);
+  Pilot pilot(x, process);
+  pilot.window = window;
+  pilot.rest();
+  // The first level starts right after the three shader programs are loaded.
+  const std::optional<Line> loaded = process.waitForLine(11, 60s);
+  Clock::time_point start = loaded ? loaded->time : Clock::now();
+  if (pressC) {
+    if (!pilot.waitForSheet(30s)) {
+      std::cerr << "kanu_pilot: the first level did not show\n";
+      return 1;
+    }
+    x.holdKey(XK_c, 500ms);
+  }
+
+  for (int level = 1; level <= levels; ++level) {
+    const std::optional<Line> won = pilot.win(start, 120s);
+    if (!won) {
+      std::cerr << "kanu_pilot: level " << level << " not won (" << pilot.looks << " looks, " << pilot.sightings
+                << " with the swarm in view)\n";
+      return 1;
+    }
+    if (pictures != "-" && pilot.picture.width > 0) {
+      const std::string path = pictures + "/level" + std::to_string(level) + ".png";
+      if (!writePng(pilot.picture, path)) std::cerr << "kanu_pilot: cannot write " << path << "\n";
+    }
+    start = won->time + kPause;
+  }
+
+  // Winning the third level after C closes the game by itself after the pause.
+  if (pressC && levels >= 3) {
+    const std::optional<int> status = process.waitExit(kPause + 5s);
+    if (!status) std::cerr << "kanu_pilot: the game did not close after the third level\n";
+    return status ? *status : 1;
+  }
+  // Otherwise Esc, once the next level is in play: during the pause the game reads no keys.
+  std::this_thread::sleep_until(start + 500ms);
+  std::optional<int> status;
+  for (int attempt = 0; attempt < 3 && !status; ++attempt) {
+    x.holdKey(XK_Escape, 500ms);
+    status = process.waitExit(3s);
+  }
+  if (!status) std::cerr << "kanu_pilot: the game did not end on Esc\n";
+  return status ? *status : 1;
+}
