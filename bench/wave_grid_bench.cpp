@@ -25,41 +25,22 @@ constexpr float kDt = 1.0f / 60.0f;
 // Set up once in main: the hidden window's context and a pass-through line program.
 Shader* gLines = nullptr;
 
-void BM_ApplySingleRing(benchmark::State& state) {
-  WaveGrid grid(0.5f);
-  float radius = 1.0f;
-  for (auto _ : state) {
-    grid.applyWave(Ring{{50.1f, 50.1f}, radius}, kDt);
-    radius += kDt;
-    benchmark::DoNotOptimize(grid.positions.data());
-  }
-  state.SetItemsProcessed(state.iterations() * WaveGrid::kPoints);
-}
-BENCHMARK(BM_ApplySingleRing);
-
-void BM_ApplySinus(benchmark::State& state) {
-  WaveGrid grid(0.5f);
-  float phase = 0.0f;
-  for (auto _ : state) {
-    grid.applyWave(Ripple{{80.1f, 50.1f}, phase}, kDt);
-    phase += kDt;
-    benchmark::DoNotOptimize(grid.positions.data());
-  }
-  state.SetItemsProcessed(state.iterations() * WaveGrid::kPoints);
-}
-BENCHMARK(BM_ApplySinus);
-
-void BM_ApplyWavePack(benchmark::State& state) {
+// One applyWave per iteration with the wave `make(e)` builds as the level's clock e runs on.
+template <class Make>
+void BM_Apply(benchmark::State& state, Make make) {
   WaveGrid grid(0.5f);
   float e = 5.0f;
   for (auto _ : state) {
-    grid.applyWave(RingPair{{{50.1f, 50.1f}, e * 1.2f}, {{30.1f, 45.1f}, e * 1.2f}}, kDt);
+    grid.applyWave(make(e), kDt);
     e += kDt;
     benchmark::DoNotOptimize(grid.positions.data());
   }
   state.SetItemsProcessed(state.iterations() * WaveGrid::kPoints);
 }
-BENCHMARK(BM_ApplyWavePack);
+BENCHMARK_CAPTURE(BM_Apply, SingleRing, [](float e) { return Ring{{50.1f, 50.1f}, e}; });
+BENCHMARK_CAPTURE(BM_Apply, Sinus, [](float e) { return Ripple{{80.1f, 50.1f}, e}; });
+BENCHMARK_CAPTURE(BM_Apply, WavePack,
+                  [](float e) { return RingPair{{{50.1f, 50.1f}, e * 1.2f}, {{30.1f, 45.1f}, e * 1.2f}}; });
 
 void BM_MeasureAndSettle(benchmark::State& state) {
   WaveGrid grid(0.5f);

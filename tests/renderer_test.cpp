@@ -119,8 +119,7 @@ TEST_F(RendererTest, FrameShowsTheSheetAndEndsWithAttributesDisabled) {
 TEST_F(RendererTest, MarkerOverSheetAndParticlesOverMarker) {
   Frame f;
   testgl::Target target;
-  // Far off the sheet, so only what is drawn at (1, 0, 1) lights the centre... the
-  // sheet at rest starts at 0, so look from above (1, 1) and compare pictures.
+  // Above the marker's point (1, 1): compare the centre pixel as each layer is added.
   f.renderer.camera.follow(1.0f, 1.0f);
   f.sun.points.clear();
   f.renderer.renderFrame(testgl::window(), f.grid, f.sun);
