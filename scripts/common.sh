@@ -24,20 +24,25 @@ ensure_packages() {
   DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq "${missing[@]}"
 }
 
-# Starts Xvfb on the first free display when DISPLAY is unset; stop_xvfb ends it.
+# Starts Xvfb on a display of its own choosing when DISPLAY is unset; stop_xvfb ends it.
+# -displayfd makes the server pick a free number and write it once it is ready,
+# so runs started together never race for the same display.
 KANU_XVFB_PID=""
 start_xvfb() {
   [[ -n ${DISPLAY:-} ]] && return 0
-  local n=99
-  while [[ -e /tmp/.X$n-lock || -e /tmp/.X11-unix/X$n ]]; do n=$((n + 1)); done
-  Xvfb ":$n" -screen 0 1920x1080x24 +extension GLX -nolisten tcp >/dev/null 2>&1 &
+  local numberFile
+  numberFile=$(mktemp)
+  Xvfb -displayfd 3 -screen 0 1920x1080x24 +extension GLX -nolisten tcp 3>"$numberFile" >/dev/null 2>&1 &
   KANU_XVFB_PID=$!
-  local i
-  for i in $(seq 100); do
-    [[ -e /tmp/.X11-unix/X$n ]] && break
+  local i n=""
+  for i in $(seq 200); do
+    n=$(tr -dc '0-9' <"$numberFile")
+    [[ -n $n ]] && break
+    kill -0 "$KANU_XVFB_PID" 2>/dev/null || break
     sleep 0.05
   done
-  [[ -e /tmp/.X11-unix/X$n ]] || { echo "Xvfb did not start on :$n" >&2; return 1; }
+  rm -f "$numberFile"
+  [[ -n $n ]] || { echo "Xvfb did not start" >&2; return 1; }
   export DISPLAY=":$n"
 }
 stop_xvfb() {
