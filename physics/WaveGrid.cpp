@@ -86,6 +86,12 @@ void WaveGrid::draw(const Shader& shader, const glm::mat4& mvp) {
   glUniform4f(colorLocation, 0.0f, 1.0f, 0.0f, 0.5f);
   glUniform1f(thicknessLocation, 0.02f);
 
+  buildMesh();
+  mesh.upload();
+  mesh.drawArrays(GL_LINES);
+}
+
+void WaveGrid::buildMesh() {
   // clear() keeps the storage; the reserve only allocates on the first frame.
   std::vector<glm::vec3>& vertices = mesh.vertices;
   vertices.clear();
@@ -99,6 +105,4 @@ void WaveGrid::draw(const Shader& shader, const glm::mat4& mvp) {
     vertices.push_back(here);
     vertices.push_back(onGround(positions[i + kSide]));
   }
-  mesh.upload();
-  mesh.drawArrays(GL_LINES);
 }

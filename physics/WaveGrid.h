@@ -37,6 +37,8 @@ class WaveGrid {
   glm::vec2 settle(float dt);
   // Draws the segments to the right and upper neighbours with the bound "beam" program.
   void draw(const Shader& shader, const glm::mat4& mvp);
+  // Refills mesh.vertices with those segments' end points; draw does this before its upload.
+  void buildMesh();
 
   std::vector<glm::vec2> restPositions;
   std::vector<glm::vec2> positions;
