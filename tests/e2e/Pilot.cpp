@@ -36,7 +36,7 @@ void Pilot::rest() { x_.movePointer(window, static_cast<int>(kCentreX), static_c
 
 bool Pilot::waitForSheet(std::chrono::milliseconds timeout) {
   const Clock::time_point end = Clock::now() + timeout;
-  // A frame of the sheet covers a fifth of the window or more with green lines.
+  // A frame of the sheet covers a twentieth of the window or more with green lines.
   while (countPixels(x_.screenshot(window), isSheet) < 1366 * 768 / 20) {
     if (Clock::now() >= end || !game_.running()) return false;
     std::this_thread::sleep_for(kLookInterval);
