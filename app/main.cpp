@@ -4,6 +4,7 @@
 #include "levels/Worlds.h"
 #include "render/ParticleSystem.h"
 #include "render/Renderer.h"
+#include "render/VertexArray.h"
 
 #include <GL/glew.h>
 #include <GLFW/glfw3.h>
@@ -14,17 +15,13 @@
 
 namespace {
 
-constexpr int kKeyR = 82;
-constexpr int kKeyC = 67;
-
 // Runs the game in a window whose context is current; every GL object made
 // here is gone when it returns, before GLFW is terminated.
 void play(GLFWwindow* window) {
   Renderer renderer;
   std::unique_ptr<Scene> level = buildLevel(0, window, renderer);
-  GLuint vertexArray = 0;
-  glGenVertexArrays(1, &vertexArray);
-  glBindVertexArray(vertexArray);
+  // Bound for the whole run; every draw assumes it.
+  const VertexArray vertexArray;
 
   GameFlow flow;
   std::int64_t previous = clockMillis();
@@ -32,7 +29,7 @@ void play(GLFWwindow* window) {
     const std::int64_t now = clockMillis();
     const float dt = static_cast<float>(static_cast<double>(now - previous) / 1000.0);
     previous = now;
-    flow.chooseRepeat(glfwGetKey(window, kKeyR) != 0, glfwGetKey(window, kKeyC) != 0);
+    flow.chooseRepeat(glfwGetKey(window, GLFW_KEY_R) != 0, glfwGetKey(window, GLFW_KEY_C) != 0);
 
     switch (flow.next(dt)) {
       case GameFlow::Action::Play:
@@ -52,10 +49,8 @@ void play(GLFWwindow* window) {
         break;
     }
   }
-
-  glDeleteVertexArrays(1, &vertexArray);
-  level.reset();
-  // The Renderer goes at the end of this scope; gParticles right after, in main.
+  // Leaving the scope deletes the vertex array, then the level, then the
+  // Renderer (locals go in reverse order); gParticles right after, in main.
 }
 
 }  // namespace
