@@ -53,6 +53,17 @@ stop_xvfb() {
   fi
 }
 
-generator_args() {
-  if command -v ninja >/dev/null 2>&1; then echo "-G Ninja"; fi
+# Configures build folder $1 from this tree with the remaining arguments. A
+# folder keeps the generator it was first made with (CMake refuses to switch);
+# a new one gets Ninja when it is installed, else CMake's default.
+configure() {
+  local folder=$1 generator=() cached
+  shift
+  if [[ -f $folder/CMakeCache.txt ]]; then
+    cached=$(sed -n 's/^CMAKE_GENERATOR:INTERNAL=//p' "$folder/CMakeCache.txt")
+    [[ -n $cached ]] && generator=(-G "$cached")
+  elif command -v ninja >/dev/null 2>&1; then
+    generator=(-G Ninja)
+  fi
+  cmake -S . -B "$folder" "${generator[@]}" "$@" >/dev/null
 }
