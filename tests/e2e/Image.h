@@ -1,7 +1,8 @@
-// An RGB picture of a window and a PNG writer for it.
+// An RGB picture of a window, written to and read from PNG files through libpng.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,14 +18,11 @@ struct Image {
   std::uint8_t* at(int x, int y) { return &rgb[(static_cast<std::size_t>(y) * width + x) * 3]; }
 };
 
-// The checksums of PNG chunks (CRC-32, continuing from `crc`) and of zlib streams (Adler-32).
-std::uint32_t crc32(const std::uint8_t* data, std::size_t size, std::uint32_t crc = 0);
-std::uint32_t adler32(const std::uint8_t* data, std::size_t size);
-
-// The PNG file's bytes: 8-bit RGB, no interlace, each row Sub-filtered, the
-// zlib stream made of fixed-Huffman deflate blocks with runs as back-references.
-std::vector<std::uint8_t> encodePng(const Image& image);
-// Writes encodePng(image) to `path`; false when the file cannot be written.
+// Writes `image` to `path` as an 8-bit RGB PNG at zlib's best compression;
+// false when the file cannot be written or the image is empty.
 bool writePng(const Image& image, const std::string& path);
+// The picture in the PNG file at `path` as 8-bit RGB, whatever its own format;
+// nothing when the file cannot be read or is no PNG.
+std::optional<Image> readPng(const std::string& path);
 
 }  // namespace e2e

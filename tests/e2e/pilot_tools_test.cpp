@@ -1,4 +1,4 @@
-// The pilot's own parts without a game: PNG output, the picture analysis, the steering model and the process runner.
+// The pilot's own parts without a game: PNG files, the picture analysis, the steering model and the process runner.
 #include "tests/e2e/GameProcess.h"
 #include "tests/e2e/Image.h"
 #include "tests/e2e/Vision.h"
@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
-#include <stdexcept>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdlib.h>
 
 namespace e2e {
 namespace {
@@ -16,100 +18,21 @@ using namespace std::chrono_literals;
 
 // --- PNG -----------------------------------------------------------------
 
-std::uint32_t be32(const std::vector<std::uint8_t>& b, std::size_t at) {
-  return (std::uint32_t(b[at]) << 24) | (std::uint32_t(b[at + 1]) << 16) | (std::uint32_t(b[at + 2]) << 8) | b[at + 3];
-}
-
-// Inflates a zlib stream of fixed-Huffman blocks (RFC 1950/1951), the only kind the writer makes.
-std::vector<std::uint8_t> inflateFixed(const std::vector<std::uint8_t>& z) {
-  std::size_t bit = 16;
-  auto take = [&](int n) {
-    std::uint32_t v = 0;
-    for (int i = 0; i < n; ++i, ++bit) {
-      if (bit / 8 >= z.size()) throw std::runtime_error("stream ends early");
-      v |= ((z[bit / 8] >> (bit % 8)) & 1u) << i;
-    }
-    return v;
-  };
-  auto codeBits = [&](int n, std::uint32_t start) {
-    for (int i = 0; i < n; ++i) start = (start << 1) | take(1);
-    return start;
-  };
-  static constexpr int base[] = {3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 15, 17, 19, 23, 27,
-                                 31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
-  static constexpr int extra[] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
-                                  2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
-  static constexpr int distBase[] = {1, 2, 3, 4, 5, 7, 9, 13, 17, 25, 33, 49, 65, 97, 129,
-                                     193, 257, 385, 513, 769, 1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
-  std::vector<std::uint8_t> out;
-  for (bool last = false; !last;) {
-    last = take(1);
-    if (take(2) != 1) throw std::runtime_error("not a fixed-Huffman block");
-    for (;;) {
-      std::uint32_t c = codeBits(7, 0);
-      int symbol;
-      if (c <= 0x17) symbol = 256 + c;
-      else if ((c = codeBits(1, c)) >= 0x30 && c <= 0xBF) symbol = c - 0x30;
-      else if (c >= 0xC0 && c <= 0xC7) symbol = 280 + (c - 0xC0);
-      else symbol = 144 + (codeBits(1, c) - 0x190);
-      if (symbol < 256) {
-        out.push_back(static_cast<std::uint8_t>(symbol));
-        continue;
-      }
-      if (symbol == 256) break;
-      const int length = base[symbol - 257] + static_cast<int>(take(extra[symbol - 257]));
-      const std::uint32_t d = codeBits(5, 0);
-      const int distance = distBase[d] + static_cast<int>(take(d < 4 ? 0 : static_cast<int>(d / 2 - 1)));
-      if (distance > static_cast<int>(out.size())) throw std::runtime_error("reference before the start");
-      for (int i = 0; i < length; ++i) out.push_back(out[out.size() - distance]);
-    }
+// A file name in a fresh temporary directory, removed with it.
+class TempFile {
+ public:
+  TempFile() {
+    char pattern[] = "/tmp/kanu-png-XXXXXX";
+    folder = mkdtemp(pattern);
+    path = folder + "/picture.png";
   }
-  const std::size_t end = (bit + 7) / 8;
-  if (be32(z, end) != adler32(out.data(), out.size())) throw std::runtime_error("Adler-32 mismatch");
-  return out;
-}
+  ~TempFile() { std::filesystem::remove_all(folder); }
+  std::string folder, path;
+};
 
-// Reads back what encodePng wrote: every chunk's CRC, the header, the Sub filter undone.
-Image decodePng(const std::vector<std::uint8_t>& png) {
-  static constexpr std::uint8_t signature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  EXPECT_EQ(std::memcmp(png.data(), signature, 8), 0);
-  Image image;
-  std::vector<std::uint8_t> idat;
-  std::vector<std::string> types;
-  for (std::size_t at = 8; at + 12 <= png.size();) {
-    const std::uint32_t size = be32(png, at);
-    const std::string type(png.begin() + at + 4, png.begin() + at + 8);
-    types.push_back(type);
-    EXPECT_EQ(be32(png, at + 8 + size), crc32(&png[at + 4], size + 4)) << type;
-    if (type == "IHDR") {
-      image.width = static_cast<int>(be32(png, at + 8));
-      image.height = static_cast<int>(be32(png, at + 12));
-      EXPECT_EQ(std::vector<std::uint8_t>(png.begin() + at + 16, png.begin() + at + 21),
-                (std::vector<std::uint8_t>{8, 2, 0, 0, 0}));
-    }
-    if (type == "IDAT") idat.insert(idat.end(), png.begin() + at + 8, png.begin() + at + 8 + size);
-    at += 12 + size;
-  }
-  EXPECT_EQ(types, (std::vector<std::string>{"IHDR", "IDAT", "IEND"}));
-  const std::vector<std::uint8_t> raw = inflateFixed(idat);
-  const std::size_t stride = static_cast<std::size_t>(image.width) * 3;
-  EXPECT_EQ(raw.size(), (stride + 1) * image.height);
-  image.rgb.resize(stride * image.height);
-  for (int y = 0; y < image.height; ++y) {
-    EXPECT_EQ(raw[y * (stride + 1)], 1) << "row " << y << " is not Sub-filtered";
-    for (std::size_t i = 0; i < stride; ++i)
-      image.rgb[y * stride + i] =
-          static_cast<std::uint8_t>(raw[y * (stride + 1) + 1 + i] + (i >= 3 ? image.rgb[y * stride + i - 3] : 0));
-  }
-  return image;
-}
-
-TEST(Png, ChecksumsMatchTheirStandardCheckValues) {
-  const std::string digits = "123456789";
-  EXPECT_EQ(crc32(reinterpret_cast<const std::uint8_t*>(digits.data()), digits.size()), 0xCBF43926u);
-  const std::string word = "Wikipedia";
-  EXPECT_EQ(adler32(reinterpret_cast<const std::uint8_t*>(word.data()), word.size()), 0x11E60398u);
-  EXPECT_EQ(adler32(nullptr, 0), 1u);
+std::vector<std::uint8_t> bytesOf(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 TEST(Png, PicturesReadBackExactly) {
@@ -131,12 +54,41 @@ TEST(Png, PicturesReadBackExactly) {
         else p[0] = static_cast<std::uint8_t>(noise >> 24), p[1] = static_cast<std::uint8_t>(noise >> 16),
              p[2] = static_cast<std::uint8_t>(x + y);
       }
-    const std::vector<std::uint8_t> png = encodePng(image);
-    const Image back = decodePng(png);
-    EXPECT_EQ(back.width, c.width) << c.name;
-    EXPECT_EQ(back.height, c.height) << c.name;
-    EXPECT_TRUE(back.rgb == image.rgb) << c.name;
+    const TempFile file;
+    ASSERT_TRUE(writePng(image, file.path)) << c.name;
+    // The signature, then the header: its size, name, width, height, bit depth 8 and colour type 2 (RGB).
+    const std::vector<std::uint8_t> bytes = bytesOf(file.path);
+    ASSERT_GE(bytes.size(), 26u) << c.name;
+    const std::vector<std::uint8_t> head(bytes.begin(), bytes.begin() + 16);
+    EXPECT_EQ(head, (std::vector<std::uint8_t>{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D',
+                                               'R'}))
+        << c.name;
+    EXPECT_EQ((bytes[16] << 24 | bytes[17] << 16 | bytes[18] << 8 | bytes[19]), c.width) << c.name;
+    EXPECT_EQ((bytes[20] << 24 | bytes[21] << 16 | bytes[22] << 8 | bytes[23]), c.height) << c.name;
+    EXPECT_EQ(bytes[24], 8) << c.name;
+    EXPECT_EQ(bytes[25], 2) << c.name;
+    const std::optional<Image> back = readPng(file.path);
+    ASSERT_TRUE(back) << c.name;
+    EXPECT_EQ(back->width, c.width) << c.name;
+    EXPECT_EQ(back->height, c.height) << c.name;
+    EXPECT_TRUE(back->rgb == image.rgb) << c.name;
   }
+}
+
+TEST(Png, WhatCannotBeWrittenOrReadIsRefused) {
+  const TempFile file;
+  const Image pixel{1, 1, {1, 2, 3}};
+  EXPECT_FALSE(writePng(pixel, file.folder + "/no-such-folder/picture.png"));
+  EXPECT_FALSE(writePng(Image{}, file.path));
+  EXPECT_FALSE(writePng(Image{2, 1, {1, 2, 3}}, file.path)) << "fewer bytes than pixels";
+  EXPECT_FALSE(readPng(file.folder + "/missing.png"));
+  std::ofstream(file.path, std::ios::binary) << "not a picture";
+  EXPECT_FALSE(readPng(file.path));
+  // A file cut short after its header is refused rather than read as a partial picture.
+  ASSERT_TRUE(writePng(Image{64, 64, std::vector<std::uint8_t>(64 * 64 * 3, 200)}, file.path));
+  const std::vector<std::uint8_t> whole = bytesOf(file.path);
+  std::ofstream(file.path, std::ios::binary).write(reinterpret_cast<const char*>(whole.data()), 40);
+  EXPECT_FALSE(readPng(file.path));
 }
 
 // --- Picture analysis and steering ---------------------------------------
