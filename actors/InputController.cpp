@@ -12,18 +12,10 @@
 
 namespace {
 
-// Fixed to the window's creation size of 1366 x 768 pixels.
-constexpr double kCentreX = 683.0;
-constexpr double kCentreY = 384.0;
+// The normalisers of the offsets, for the window's creation size.
 constexpr float kWidth = 1366.0f;
 constexpr float kHeight = 768.0f;
 constexpr float kAspect = 1366.0f / 768.0f;
-// Squared offset (in window heights) below which the mouse does not steer: about 77 px.
-constexpr float kDeadZone = 0.01f;
-// Offset length beyond which the speed stops growing: half the window height.
-constexpr float kSaturation = 0.5f;
-// Target speed in lattice units per second per window height of offset; top speed 3.75.
-constexpr float kSpeed = 7.5f;
 
 bool held(GLFWwindow* window, int key) { return glfwGetKey(window, key) != 0; }
 
@@ -32,22 +24,22 @@ bool held(GLFWwindow* window, int key) { return glfwGetKey(window, key) != 0; }
 InputController::InputController(GLFWwindow* window, Camera* camera, Renderer* renderer, Player* player)
     : window(window), camera(camera), renderer(renderer), player(player) {}
 
-void InputController::update(float) {
-  double x = 0.0;
-  double y = 0.0;
-  glfwGetCursorPos(window, &x, &y);
-
+glm::vec2 InputController::targetVelocityFor(double x, double y) {
   // Offsets in window heights: v positive above the centre, h positive left of it.
   const float v = static_cast<float>(kCentreY - y) / kHeight;
   const float h = static_cast<float>(kCentreX - x) / kWidth * kAspect;
   const float lengthSq = v * v + h * h;
-  if (lengthSq < kDeadZone) {
-    player->targetVelocity = glm::vec2(0.0f, 0.0f);
-  } else {
-    const float length = static_cast<float>(std::sqrt(static_cast<double>(lengthSq)));
-    const float speed = std::min(length, kSaturation) * kSpeed;
-    player->targetVelocity = glm::vec2((speed * h) / length, (speed * v) / length);
-  }
+  if (lengthSq < kDeadZone) return glm::vec2(0.0f, 0.0f);
+  const float length = static_cast<float>(std::sqrt(static_cast<double>(lengthSq)));
+  const float speed = std::min(length, kSaturation) * kSpeed;
+  return glm::vec2((speed * h) / length, (speed * v) / length);
+}
+
+void InputController::update(float) {
+  double x = 0.0;
+  double y = 0.0;
+  glfwGetCursorPos(window, &x, &y);
+  player->targetVelocity = targetVelocityFor(x, y);
 
   camera->follow(player->position.x, player->position.y);
 

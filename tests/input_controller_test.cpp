@@ -3,6 +3,7 @@
 #include "actors/Player.h"
 #include "render/Renderer.h"
 #include "tests/support/GlContext.h"
+#include "tests/support/SteeringCases.h"
 
 #define GLFW_EXPOSE_NATIVE_X11
 #include <GLFW/glfw3.h>
@@ -80,22 +81,10 @@ class InputTest : public testgl::GlTest {
 };
 
 TEST_F(InputTest, CursorOffsetFromTheCentreBecomesTheTargetVelocity) {
-  const struct {
-    double x, y;
-    glm::vec2 target;
-    float tolerance;
-  } cases[] = {
-      {683, 384, {0, 0}, 0},             // the centre
-      {759, 384, {0, 0}, 0},             // 76 px right: still in the dead zone
-      {760, 384, {-0.752f, 0}, 1e-3f},   // 77 px right: just out, steers left on the sheet
-      {683, 307, {0, 0.752f}, 1e-3f},    // 77 px up
-      {683, 0, {0, 3.75f}, 0},           // half the window height up: exactly the top speed
-      {0, 0, {3.2688f, 1.8378f}, 1e-3f}, // the top-left corner, saturated
-  };
-  for (const auto& c : cases) {
+  for (const testcases::Steering& c : testcases::kSteering) {
     const glm::vec2 t = steerFrom(c.x, c.y);
-    EXPECT_NEAR(t.x, c.target.x, c.tolerance) << c.x << ", " << c.y;
-    EXPECT_NEAR(t.y, c.target.y, c.tolerance) << c.x << ", " << c.y;
+    EXPECT_NEAR(t.x, c.target.x, c.tolerance) << c.what;
+    EXPECT_NEAR(t.y, c.target.y, c.tolerance) << c.what;
   }
 }
 

@@ -9,11 +9,8 @@ namespace e2e {
 
 namespace {
 
-// The game's normalisers: both offsets end up in window heights.
+// Cursor offsets are measured in window heights.
 constexpr double kHeight = 768.0;
-constexpr double kDeadZone = 0.1;
-constexpr double kSaturation = 0.5;
-constexpr double kSpeedFactor = 7.5;
 
 // Spark pixels further than this from the swarm's centre are not part of it: the
 // sparks fly 2 units (77 pixels) from the goal, a little more when they rise towards the camera.
@@ -28,19 +25,17 @@ Vec groundOffset(Vec p) { return {(kCentreX - p.x) / kPixelsPerUnit, (kCentreY -
 Vec screenPixel(Vec offset) { return {kCentreX - offset.x * kPixelsPerUnit, kCentreY - offset.y * kPixelsPerUnit}; }
 
 Vec velocityFor(Vec cursor) {
-  const double v = (kCentreY - cursor.y) / kHeight;
-  const double h = (kCentreX - cursor.x) / 1366.0 * (1366.0 / 768.0);
-  const double length = std::sqrt(v * v + h * h);
-  if (length < kDeadZone) return {};
-  const double speed = std::min(length, kSaturation) * kSpeedFactor;
-  return {speed * h / length, speed * v / length};
+  const glm::vec2 v = InputController::targetVelocityFor(cursor.x, cursor.y);
+  return {v.x, v.y};
 }
 
 Vec cursorFor(Vec direction, double speed) {
   const double norm = std::hypot(direction.x, direction.y);
   if (norm == 0 || speed <= 0) return {kCentreX, kCentreY};
   // Just outside the dead zone at the least, just inside the saturation at the most, so the cursor stays in the window.
-  const double length = std::clamp(speed / kSpeedFactor, kDeadZone * 1.02, kSaturation * 0.998) * kHeight;
+  const double deadZoneLength = std::sqrt(static_cast<double>(InputController::kDeadZone));
+  const double length =
+      std::clamp(speed / InputController::kSpeed, deadZoneLength * 1.02, InputController::kSaturation * 0.998) * kHeight;
   return {kCentreX - direction.x / norm * length, kCentreY - direction.y / norm * length};
 }
 

@@ -1,6 +1,7 @@
 // What the pilot reads from a screenshot and how it turns a wish into a cursor position: pure functions, no X.
 #pragma once
 
+#include "actors/InputController.h"
 #include "tests/e2e/Image.h"
 
 namespace e2e {
@@ -10,9 +11,8 @@ inline constexpr double kCentreX = 683.0;
 inline constexpr double kCentreY = 384.0;
 // Camera 10 units above the sheet with a 90-degree vertical view: 10 units span 384 pixels.
 inline constexpr double kPixelsPerUnit = 38.4;
-// Cursor offsets from the centre are measured in window heights; beyond half of one the speed stops growing.
-inline constexpr double kSaturationPixels = 384.0;
-inline constexpr double kTopSpeed = 3.75;
+// The speed the cursor asks for at half a window height from the centre and beyond.
+inline constexpr double kTopSpeed = InputController::kSaturation * InputController::kSpeed;
 
 // Ground-plane offsets (x, y) in lattice units, or window pixels (x right, y down).
 struct Vec {
@@ -25,8 +25,7 @@ Vec groundOffset(Vec p);
 // The screen pixel of a ground point `offset` away from the player.
 Vec screenPixel(Vec offset);
 
-// The target velocity the game derives from cursor pixel `cursor`: the
-// offset in window heights, no speed inside 0.1, 7.5 per unit up to 0.5.
+// The target velocity the game derives from cursor pixel `cursor`, by the game's own rule.
 Vec velocityFor(Vec cursor);
 // The cursor pixel that asks for `speed` (at most the top speed) along ground direction `direction`.
 Vec cursorFor(Vec direction, double speed);

@@ -2,6 +2,7 @@
 #include "tests/e2e/GameProcess.h"
 #include "tests/e2e/Image.h"
 #include "tests/e2e/Vision.h"
+#include "tests/support/SteeringCases.h"
 
 #include <gtest/gtest.h>
 
@@ -94,23 +95,15 @@ TEST(Png, WhatCannotBeWrittenOrReadIsRefused) {
 // --- Picture analysis and steering ---------------------------------------
 
 TEST(Steering, CursorGivesTheGamesTargetVelocity) {
-  struct Case {
-    Vec cursor, velocity;
-  };
-  const Case cases[] = {
-      {{683, 384}, {0, 0}},           // centre
-      {{759, 384}, {0, 0}},           // 76 pixels: inside the dead zone
-      {{760, 384}, {-0.752, 0}},      // 77 pixels right: just outside
-      {{683, 307}, {0, 0.752}},       // 77 pixels up
-      {{683, 0}, {0, 3.75}},          // half the window height up: top speed
-      {{0, 0}, {3.2688, 1.8378}},     // top-left corner: saturated
-      {{-500, 384}, {3.75, 0}},       // outside the window still steers
-  };
-  for (const Case& c : cases) {
-    const Vec v = velocityFor(c.cursor);
-    EXPECT_NEAR(v.x, c.velocity.x, 1e-3) << c.cursor.x << "," << c.cursor.y;
-    EXPECT_NEAR(v.y, c.velocity.y, 1e-3) << c.cursor.x << "," << c.cursor.y;
+  for (const testcases::Steering& c : testcases::kSteering) {
+    const Vec v = velocityFor({c.x, c.y});
+    EXPECT_NEAR(v.x, c.target.x, c.tolerance) << c.what;
+    EXPECT_NEAR(v.y, c.target.y, c.tolerance) << c.what;
   }
+  // Outside the window it still steers.
+  const Vec outside = velocityFor({-500, 384});
+  EXPECT_NEAR(outside.x, 3.75, 1e-3);
+  EXPECT_NEAR(outside.y, 0, 1e-3);
 }
 
 TEST(Steering, CursorForAsksForTheDirectionAndSpeedWithinTheWindow) {
@@ -122,8 +115,8 @@ TEST(Steering, CursorForAsksForTheDirectionAndSpeedWithinTheWindow) {
       EXPECT_LE(cursor.y, 768);
       const Vec v = velocityFor(cursor);
       EXPECT_NEAR(std::hypot(v.x, v.y), speed, 0.02) << d.x << "," << d.y;
-      // Same direction: no cross component.
-      EXPECT_NEAR((v.x * d.y - v.y * d.x) / std::hypot(d.x, d.y), 0, 1e-9);
+      // Same direction: no cross component beyond the game's single precision.
+      EXPECT_NEAR((v.x * d.y - v.y * d.x) / std::hypot(d.x, d.y), 0, 1e-6);
       EXPECT_GT(v.x * d.x + v.y * d.y, 0);
     }
   }
