@@ -4,6 +4,7 @@
 #include "render/ParticleSystem.h"
 #include "render/Renderer.h"
 #include "tests/support/GlContext.h"
+#include "tests/support/StartUpLines.h"
 
 #include <cstdlib>
 #include <string>
@@ -25,19 +26,7 @@ class RendererTest : public GlTest {
 TEST_F(RendererTest, StartupPrintsTheTwelveLinesOfThreeCleanLoads) {
   testgl::StdoutCapture out;
   Renderer renderer;
-  EXPECT_EQ(out.finish(),
-            "Compiling shader : shader/beam.vs\n"
-            "Compiling shader : shader/beam.ps\n"
-            "Compiling shader : shader/beam.gs\n"
-            "Linking program\n"
-            "Compiling shader : shader/sun.vs\n"
-            "Compiling shader : shader/sun.ps\n"
-            "Compiling shader : shader/sun.gs\n"
-            "Linking program\n"
-            "Compiling shader : shader/particle.vs\n"
-            "Compiling shader : shader/particle.ps\n"
-            "Compiling shader : shader/particle.gs\n"
-            "Linking program\n");
+  EXPECT_EQ(out.finish(), testcases::startUpText());
   ASSERT_EQ(renderer.shaders.size(), 3u);
   EXPECT_GE(renderer.shaders.capacity(), 4u);
   EXPECT_EQ(renderer.polygonMode, 0);

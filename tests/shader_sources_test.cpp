@@ -2,6 +2,7 @@
 #include "render/Shader.h"
 #include "render/VertexBuffer.h"
 #include "tests/support/GlContext.h"
+#include "tests/support/StartUpLines.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
@@ -55,14 +56,8 @@ TEST_F(ShaderSources, TheThreeGameProgramsLoadCleanlyInOrder) {
   neverWaitForAKey();
   testgl::StdoutCapture capture;
   GameShaders shaders;
-  std::string expected;
-  for (const char* name : {"beam", "sun", "particle"}) {
-    for (const char* extension : {".vs", ".ps", ".gs"})
-      expected += std::string("Compiling shader : shader/") + name + extension + "\n";
-    expected += "Linking program\n";
-  }
   // Mesa reports nothing for clean sources, so any log text here is a warning or an error.
-  EXPECT_EQ(capture.finish(), expected);
+  EXPECT_EQ(capture.finish(), testcases::startUpText());
 }
 
 struct UniformCase {

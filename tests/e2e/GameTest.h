@@ -5,6 +5,7 @@
 #include "tests/e2e/Pilot.h"
 #include "tests/e2e/Vision.h"
 #include "tests/e2e/XSession.h"
+#include "tests/support/StartUpLines.h"
 
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
@@ -18,16 +19,7 @@ namespace e2e {
 
 using namespace std::chrono_literals;
 
-// What three clean shader loads print, in order.
-inline std::vector<std::string> startUpLines() {
-  std::vector<std::string> lines;
-  for (const char* name : {"beam", "sun", "particle"}) {
-    for (const char* extension : {".vs", ".ps", ".gs"})
-      lines.push_back(std::string("Compiling shader : shader/") + name + extension);
-    lines.push_back("Linking program");
-  }
-  return lines;
-}
+using testcases::startUpLines;
 
 inline std::vector<std::string> texts(const std::vector<Line>& lines) {
   std::vector<std::string> out;
