@@ -4,6 +4,7 @@
 #include "actors/Sun.h"
 #include "render/ParticleSystem.h"
 #include "tests/support/GlContext.h"
+#include "tests/support/PrimitiveCount.h"
 
 #include <glm/geometric.hpp>
 
@@ -154,14 +155,7 @@ const char* const kSunFragment =
 
 // Points that reached the primitive stage during one draw of the marker.
 GLuint drawCounted(Sun& sun, GLuint program) {
-  GLuint query = 0, count = 0;
-  glGenQueries(1, &query);
-  glBeginQuery(GL_PRIMITIVES_GENERATED, query);
-  sun.drawWith(program);
-  glEndQuery(GL_PRIMITIVES_GENERATED);
-  glGetQueryObjectuiv(query, GL_QUERY_RESULT, &count);
-  glDeleteQueries(1, &query);
-  return count;
+  return testgl::primitivesDuring([&] { sun.drawWith(program); });
 }
 
 using SunTest = testgl::GlTest;

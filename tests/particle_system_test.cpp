@@ -1,6 +1,7 @@
 // ParticleSystem: expiry against the advanced clock, stable removal, motion, storage reuse and the points upload.
 #include "render/ParticleSystem.h"
 #include "tests/support/GlContext.h"
+#include "tests/support/PrimitiveCount.h"
 
 #include <memory>
 #include <string>
@@ -22,14 +23,7 @@ class ParticleStore : public testgl::GlTest {
 
   // Points that reached the primitive stage during `draw`.
   GLuint drawCounted() {
-    GLuint query = 0, count = 0;
-    glGenQueries(1, &query);
-    glBeginQuery(GL_PRIMITIVES_GENERATED, query);
-    store->draw();
-    glEndQuery(GL_PRIMITIVES_GENERATED);
-    glGetQueryObjectuiv(query, GL_QUERY_RESULT, &count);
-    glDeleteQueries(1, &query);
-    return count;
+    return testgl::primitivesDuring([&] { store->draw(); });
   }
 
   std::unique_ptr<ParticleSystem> store;

@@ -2,6 +2,7 @@
 #include "physics/WaveGrid.h"
 #include "render/Shader.h"
 #include "tests/support/GlContext.h"
+#include "tests/support/PrimitiveCount.h"
 
 #include <glm/gtc/type_ptr.hpp>
 
@@ -262,14 +263,7 @@ TEST_F(WaveGridTest, DrawUploadsEverySegmentInLatticeOrderAndSetsTheUniforms) {
   for (int k = 0; k < 16; ++k) glm::value_ptr(mvp)[k] = static_cast<float>(k + 1) / 64.0f;
 
   glUseProgram(probe.program);
-  GLuint query = 0;
-  glGenQueries(1, &query);
-  glBeginQuery(GL_PRIMITIVES_GENERATED, query);
-  grid.draw(probe, mvp);
-  glEndQuery(GL_PRIMITIVES_GENERATED);
-  GLuint primitives = 0;
-  glGetQueryObjectuiv(query, GL_QUERY_RESULT, &primitives);
-  glDeleteQueries(1, &query);
+  const GLuint primitives = testgl::primitivesDuring([&] { grid.draw(probe, mvp); });
   // 255 rows of 255 right-hand and 256 upward segments, drawn as lines.
   EXPECT_EQ(primitives, 130'305u);
 
