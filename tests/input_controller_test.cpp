@@ -19,20 +19,34 @@
 
 namespace {
 
+// Where the window goes on the screen: room left of and above it for a cursor outside.
+constexpr int kWindowX = 200;
+constexpr int kWindowY = 150;
+// The farthest cursor right of and below the window that the tests use, in window pixels.
+constexpr double kFarX = 1700;
+constexpr double kFarY = 900;
+
 // A second, visible window without a context: GLFW only reads its cursor and
 // keys, while GL calls keep going to the harness's hidden context.
 class InputTest : public testgl::GlTest {
  protected:
   void SetUp() override {
     GlTest::SetUp();
+    if (HasFatalFailure()) return;
+    // A pointer beyond the screen's edge stops at it, and the cursor would read as a smaller offset.
+    Display* d = glfwGetX11Display();
+    const int width = DisplayWidth(d, DefaultScreen(d)), height = DisplayHeight(d, DefaultScreen(d));
+    ASSERT_TRUE(width > kWindowX + kFarX && height > kWindowY + kFarY)
+        << "the input tests put the pointer outside the 1366 x 768 window and need a screen of at least "
+        << kWindowX + static_cast<int>(kFarX) + 1 << " x " << kWindowY + static_cast<int>(kFarY) + 1
+        << " pixels (scripts/test makes 1920 x 1080); this screen is " << width << " x " << height;
     renderer = testgl::quietRenderer();
     glfwDefaultWindowHints();
     glfwWindowHint(GLFW_CLIENT_API, GLFW_NO_API);
     glfwWindowHint(GLFW_VISIBLE, GLFW_TRUE);
     window = glfwCreateWindow(1366, 768, "ka nu input", nullptr, nullptr);
     ASSERT_NE(window, nullptr);
-    // Room on the 1920 x 1080 screen for a cursor left of, above and right of the window.
-    glfwSetWindowPos(window, 200, 150);
+    glfwSetWindowPos(window, kWindowX, kWindowY);
     settle();
     player = std::make_unique<Player>(12.0f, 34.0f);
     input = std::make_unique<InputController>(window, &renderer->camera, renderer.get(), player.get());
@@ -89,7 +103,7 @@ TEST_F(InputTest, CursorOffsetFromTheCentreBecomesTheTargetVelocity) {
 }
 
 TEST_F(InputTest, CursorOutsideTheWindowStillSteersAtTopSpeed) {
-  for (auto [x, y] : {std::pair{-150.0, -100.0}, {1700.0, 384.0}, {683.0, 900.0}}) {
+  for (auto [x, y] : {std::pair{-150.0, -100.0}, {kFarX, 384.0}, {683.0, kFarY}}) {
     const glm::vec2 t = steerFrom(x, y);
     EXPECT_NEAR(std::hypot(t.x, t.y), 3.75f, 1e-5f) << x << ", " << y;
     // Left of the centre is +x on the sheet, above is +y.
