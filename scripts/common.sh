@@ -1,6 +1,6 @@
 # Shared by scripts/test and scripts/play: package set-up and the virtual X server.
 
-KANU_PACKAGES=(cmake g++ make pkg-config libglfw3-dev libglew-dev libglm-dev libpng-dev libgl1-mesa-dri
+KANU_PACKAGES=(cmake g++ make pkg-config libglfw3-dev libglew-dev libglm-dev libpng-dev libgif-dev libgl1-mesa-dri
   libgtest-dev libbenchmark-dev libx11-dev libxtst-dev xvfb xauth)
 
 # Installs whatever Debian package of KANU_PACKAGES is missing.

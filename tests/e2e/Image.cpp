@@ -1,4 +1,4 @@
-// PNG files through libpng: the full interface to choose the compression, the simplified one to read.
+// Scaling down, and PNG files through libpng: the full interface to choose the compression, the simplified one to read.
 #include "tests/e2e/Image.h"
 
 #include <png.h>
@@ -26,6 +26,22 @@ bool encode(png_structp png, png_infop info, std::FILE* file, const Image& image
 }
 
 }  // namespace
+
+Image shrink(const Image& image, int factor) {
+  Image small{image.width / factor, image.height / factor, {}};
+  small.rgb.resize(static_cast<std::size_t>(small.width) * small.height * 3);
+  const int area = factor * factor;
+  for (int y = 0; y < small.height; ++y)
+    for (int x = 0; x < small.width; ++x)
+      for (int c = 0; c < 3; ++c) {
+        int sum = 0;
+        for (int dy = 0; dy < factor; ++dy)
+          for (int dx = 0; dx < factor; ++dx) sum += image.at(x * factor + dx, y * factor + dy)[c];
+        // Rounded to the nearest.
+        small.at(x, y)[c] = static_cast<std::uint8_t>((sum + area / 2) / area);
+      }
+  return small;
+}
 
 bool writePng(const Image& image, const std::string& path) {
   if (image.width <= 0 || image.height <= 0 ||

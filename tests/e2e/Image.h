@@ -1,4 +1,4 @@
-// An RGB picture of a window, written to and read from PNG files through libpng.
+// An RGB picture of a window, its scaled-down copies, and PNG files of it through libpng.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +17,10 @@ struct Image {
   const std::uint8_t* at(int x, int y) const { return &rgb[(static_cast<std::size_t>(y) * width + x) * 3]; }
   std::uint8_t* at(int x, int y) { return &rgb[(static_cast<std::size_t>(y) * width + x) * 3]; }
 };
+
+// `image` made `factor` times smaller: each pixel the mean of a factor x factor
+// block; columns and rows left over at the right and the bottom are dropped.
+Image shrink(const Image& image, int factor);
 
 // Writes `image` to `path` as an 8-bit RGB PNG at zlib's best compression;
 // false when the file cannot be written or the image is empty.

@@ -48,6 +48,7 @@ std::optional<Line> Pilot::win(Clock::time_point start, std::chrono::millisecond
   const std::size_t from = game_.lines().size();
   const Clock::time_point deadline = Clock::now() + timeout;
   picture = Image{};
+  film.clear();
   looks = sightings = 0;
   double nearest = kPictureReach;
 
@@ -83,6 +84,7 @@ std::optional<Line> Pilot::win(Clock::time_point start, std::chrono::millisecond
     last = now;
     position = {position.x + asked.x * seconds, position.y + asked.y * seconds};
     ++looks;
+    film.offer(shot, now);
 
     Vec direction;
     const Swarm swarm = findSwarm(shot);

@@ -1,6 +1,7 @@
 // The automatic pilot: wins a level of the running game by steering the pointer towards the swarm of sparks it sees.
 #pragma once
 
+#include "tests/e2e/Film.h"
 #include "tests/e2e/GameProcess.h"
 #include "tests/e2e/Image.h"
 #include "tests/e2e/Vision.h"
@@ -35,6 +36,9 @@ class Pilot {
   XWindow window = 0;
   // The screenshot, from the last level played, in which the swarm was nearest the player.
   Image picture;
+  // The last three seconds of the last level played, eight frames a second at
+  // the most, a fifth of the window's size: a few hundred kilobytes as a GIF.
+  Film film{std::chrono::seconds(3), std::chrono::milliseconds(125), 5};
   // Screenshots looked at and those with the swarm in view, in the last level played.
   int looks = 0;
   int sightings = 0;

@@ -1,4 +1,4 @@
-// kanu_pilot: runs the game and wins its levels by sight, echoing the game's console and saving one picture per level.
+// kanu_pilot: runs the game and wins its levels by sight, echoing the game's console and saving a picture and an animation per level.
 #include "tests/e2e/GameProcess.h"
 #include "tests/e2e/Image.h"
 #include "tests/e2e/Pilot.h"
@@ -20,7 +20,7 @@ namespace {
 int usage() {
   std::cerr << "usage: kanu_pilot GAME WORKDIR PICTURES|- LEVELS C|-\n"
                "  GAME     the game binary; WORKDIR where it runs (it reads shader/ there)\n"
-               "  PICTURES folder for levelN.png, or - for none\n"
+               "  PICTURES folder for levelN.png and the animation levelN.gif, or - for none\n"
                "  LEVELS   how many levels to win\n"
                "  C        press C at the start (go on to the next level after each win), or - to replay\n";
   return 2;
@@ -74,9 +74,13 @@ int main(int argc, char** argv) {
                 << " with the swarm in view)\n";
       return 1;
     }
-    if (pictures != "-" && pilot.picture.width > 0) {
-      const std::string path = pictures + "/level" + std::to_string(level) + ".png";
-      if (!writePng(pilot.picture, path)) std::cerr << "kanu_pilot: cannot write " << path << "\n";
+    if (pictures != "-") {
+      const std::string path = pictures + "/level" + std::to_string(level);
+      if (pilot.picture.width > 0 && !writePng(pilot.picture, path + ".png"))
+        std::cerr << "kanu_pilot: cannot write " << path << ".png\n";
+      // The animation ends on the win, held for a moment before it loops.
+      if (pilot.film.size() > 0 && !pilot.film.writeGif(path + ".gif", 1500ms))
+        std::cerr << "kanu_pilot: cannot write " << path << ".gif\n";
     }
     start = won->time + kPause;
   }

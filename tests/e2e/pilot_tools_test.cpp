@@ -1,11 +1,16 @@
-// The pilot's own parts without a game: PNG files, the picture analysis, the steering model and the process runner.
+// The pilot's own parts without a game: PNG and GIF files, the film, the picture analysis, the steering model and the process runner.
+#include "tests/e2e/Film.h"
 #include "tests/e2e/GameProcess.h"
+#include "tests/e2e/Gif.h"
 #include "tests/e2e/Image.h"
 #include "tests/e2e/Vision.h"
 #include "tests/support/SteeringCases.h"
 
+#include <gif_lib.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -90,6 +95,140 @@ TEST(Png, WhatCannotBeWrittenOrReadIsRefused) {
   const std::vector<std::uint8_t> whole = bytesOf(file.path);
   std::ofstream(file.path, std::ios::binary).write(reinterpret_cast<const char*>(whole.data()), 40);
   EXPECT_FALSE(readPng(file.path));
+}
+
+// --- Animations ----------------------------------------------------------
+
+struct ReadGif {
+  int width = 0, height = 0;
+  // The pictures a viewer shows, each frame drawn over the one before.
+  std::vector<Image> frames;
+  std::vector<int> centiseconds;
+  // Where each frame's own pixels lie: left, top, width, height.
+  std::vector<std::array<int, 4>> areas;
+  bool loopsForEver = false;
+};
+
+// Reads a GIF back through giflib and composites its frames as a viewer does (no disposal, transparency).
+ReadGif readGif(const std::string& path) {
+  ReadGif out;
+  int error = 0;
+  GifFileType* gif = DGifOpenFileName(path.c_str(), &error);
+  if (gif == nullptr) {
+    ADD_FAILURE() << "giflib cannot open " << path;
+    return out;
+  }
+  if (DGifSlurp(gif) != GIF_OK) ADD_FAILURE() << "giflib cannot read " << path;
+  out.width = gif->SWidth;
+  out.height = gif->SHeight;
+  Image canvas{out.width, out.height, std::vector<std::uint8_t>(static_cast<std::size_t>(out.width) * out.height * 3)};
+  for (int f = 0; f < gif->ImageCount; ++f) {
+    const SavedImage& frame = gif->SavedImages[f];
+    GraphicsControlBlock control{};
+    EXPECT_EQ(DGifSavedExtensionToGCB(gif, f, &control), GIF_OK);
+    out.centiseconds.push_back(control.DelayTime);
+    EXPECT_EQ(control.DisposalMode, DISPOSE_DO_NOT);
+    const GifImageDesc& d = frame.ImageDesc;
+    out.areas.push_back({d.Left, d.Top, d.Width, d.Height});
+    const ColorMapObject* map = d.ColorMap != nullptr ? d.ColorMap : gif->SColorMap;
+    for (int y = 0; y < d.Height; ++y)
+      for (int x = 0; x < d.Width; ++x) {
+        const int index = frame.RasterBits[y * d.Width + x];
+        if (index == control.TransparentColor) continue;
+        std::uint8_t* p = canvas.at(d.Left + x, d.Top + y);
+        p[0] = map->Colors[index].Red, p[1] = map->Colors[index].Green, p[2] = map->Colors[index].Blue;
+      }
+    out.frames.push_back(canvas);
+    for (int e = 0; e + 1 < frame.ExtensionBlockCount; ++e) {
+      const ExtensionBlock& block = frame.ExtensionBlocks[e];
+      const ExtensionBlock& next = frame.ExtensionBlocks[e + 1];
+      if (block.Function == APPLICATION_EXT_FUNC_CODE && block.ByteCount == 11 &&
+          std::string(reinterpret_cast<const char*>(block.Bytes), 11) == "NETSCAPE2.0" && next.ByteCount == 3)
+        out.loopsForEver = next.Bytes[0] == 1 && next.Bytes[1] == 0 && next.Bytes[2] == 0;
+    }
+  }
+  DGifCloseFile(gif, &error);
+  return out;
+}
+
+// The largest difference of any channel of any pixel.
+int largestDifference(const Image& a, const Image& b) {
+  int most = 0;
+  for (std::size_t i = 0; i < a.rgb.size() && i < b.rgb.size(); ++i) most = std::max(most, std::abs(a.rgb[i] - b.rgb[i]));
+  return most;
+}
+
+// A dark frame with green stripes and an orange block at (x, y).
+Image stripedFrame(int blockX, int blockY) {
+  Image image{40, 30, std::vector<std::uint8_t>(40 * 30 * 3, 0)};
+  for (int y = 0; y < 30; ++y)
+    for (int x = 0; x < 40; ++x) {
+      std::uint8_t* p = image.at(x, y);
+      if (x % 5 == 0) p[1] = 160;
+      if (x >= blockX && x < blockX + 6 && y >= blockY && y < blockY + 4) p[0] = 250, p[1] = 140, p[2] = 30;
+    }
+  return image;
+}
+
+TEST(Gif, FramesReadBackAsShownWithTheirDelaysOnlyTheChangesRedrawn) {
+  const std::vector<Image> frames = {stripedFrame(2, 3), stripedFrame(10, 5), stripedFrame(10, 5)};
+  const TempFile file;
+  ASSERT_TRUE(writeGif(frames, {10, 20, 150}, file.path));
+  const ReadGif back = readGif(file.path);
+  EXPECT_EQ(back.width, 40);
+  EXPECT_EQ(back.height, 30);
+  EXPECT_TRUE(back.loopsForEver);
+  EXPECT_EQ(back.centiseconds, (std::vector<int>{10, 20, 150}));
+  ASSERT_EQ(back.frames.size(), 3u);
+  // Colours go through 5 bits a channel on their way to the palette.
+  for (std::size_t f = 0; f < 3; ++f) EXPECT_LE(largestDifference(back.frames[f], frames[f]), 8) << "frame " << f;
+  // The first frame whole, the second only where the block left and arrived, the third a pixel that changes nothing.
+  EXPECT_EQ(back.areas, (std::vector<std::array<int, 4>>{{0, 0, 40, 30}, {2, 3, 14, 6}, {0, 0, 1, 1}}));
+  // Readable by others as any new file is, not by its owner only.
+  const std::string plain = file.folder + "/plain";
+  std::ofstream(plain) << "x";
+  EXPECT_EQ(std::filesystem::status(file.path).permissions(), std::filesystem::status(plain).permissions());
+}
+
+TEST(Gif, FramesThatDoNotFitTogetherAreRefused) {
+  const TempFile file;
+  const Image frame = stripedFrame(0, 0);
+  EXPECT_FALSE(writeGif({}, {}, file.path));
+  EXPECT_FALSE(writeGif({frame, frame}, {10}, file.path));
+  EXPECT_FALSE(writeGif({frame, shrink(frame, 2)}, {10, 10}, file.path));
+  EXPECT_FALSE(writeGif({frame}, {10}, file.folder + "/no-such-folder/film.gif"));
+}
+
+TEST(Film, KeepsAFrameAnIntervalAndTheLastSecondsShownAsLongAsTheyLasted) {
+  using namespace std::chrono;
+  Film film(milliseconds(300), milliseconds(100), 2);
+  const Clock::time_point t0{};
+  // Looks every 40 ms; a frame is kept at 0, 120, 240, 360 and 480 ms, the first two then fall out of the last 300.
+  for (int ms = 0; ms <= 500; ms += 40) film.offer(stripedFrame(ms / 40, 0), t0 + milliseconds(ms));
+  ASSERT_EQ(film.size(), 3u);
+  const TempFile file;
+  ASSERT_TRUE(film.writeGif(file.path, milliseconds(1000)));
+  const ReadGif back = readGif(file.path);
+  EXPECT_EQ(back.width, 20);
+  EXPECT_EQ(back.height, 15);
+  EXPECT_EQ(back.centiseconds, (std::vector<int>{12, 12, 100}));
+  ASSERT_EQ(back.frames.size(), 3u);
+  EXPECT_LE(largestDifference(back.frames[0], shrink(stripedFrame(6, 0), 2)), 8);
+  EXPECT_LE(largestDifference(back.frames[2], shrink(stripedFrame(12, 0), 2)), 8);
+  film.clear();
+  EXPECT_EQ(film.size(), 0u);
+  EXPECT_FALSE(film.writeGif(file.path, milliseconds(1000)));
+}
+
+TEST(Shrink, EachPixelIsTheRoundedMeanOfItsBlock) {
+  Image image{5, 3, std::vector<std::uint8_t>(5 * 3 * 3, 0)};
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 5; ++x) image.at(x, y)[0] = static_cast<std::uint8_t>(10 * x + y), image.at(x, y)[2] = 255;
+  const Image small = shrink(image, 2);
+  EXPECT_EQ(small.width, 2);
+  EXPECT_EQ(small.height, 1);
+  // (0 + 10 + 1 + 11) / 4 = 5.5 and (20 + 30 + 21 + 31) / 4 = 25.5, rounded up; the fifth column and third row are dropped.
+  EXPECT_EQ(small.rgb, (std::vector<std::uint8_t>{6, 0, 255, 26, 0, 255}));
 }
 
 // --- Picture analysis and steering ---------------------------------------
