@@ -1,7 +1,7 @@
 # Shared by scripts/test and scripts/play: package set-up and the virtual X server.
 
-KANU_PACKAGES=(cmake g++ make pkg-config libglfw3-dev libglew-dev libglm-dev libpng-dev libgif-dev libgl1-mesa-dri
-  libgtest-dev libbenchmark-dev libx11-dev libxtst-dev xvfb xauth)
+KANU_PACKAGES=(cmake g++ make pkg-config libglfw3-dev libglew-dev libglm-dev libgl1-mesa-dri
+  libpng-dev libgif-dev libgtest-dev libbenchmark-dev libx11-dev libxtst-dev xvfb xauth)
 
 # Installs whatever Debian package of KANU_PACKAGES is missing.
 ensure_packages() {

@@ -78,7 +78,7 @@ int main(int argc, char** argv) {
       const std::string path = pictures + "/level" + std::to_string(level);
       if (pilot.picture.width > 0 && !writePng(pilot.picture, path + ".png"))
         std::cerr << "kanu_pilot: cannot write " << path << ".png\n";
-      // The animation ends on the win, held for a moment before it loops.
+      // The animation ends on the last look before the win, held for a moment before it loops.
       if (pilot.film.size() > 0 && !pilot.film.writeGif(path + ".gif", 1500ms))
         std::cerr << "kanu_pilot: cannot write " << path << ".gif\n";
     }
