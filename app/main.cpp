@@ -30,7 +30,7 @@ void play(GLFWwindow* window) {
   std::int64_t previous = clockMillis();
   while (!glfwWindowShouldClose(window)) {
     const std::int64_t now = clockMillis();
-    const float dt = static_cast<float>(static_cast<double>(now - previous) / 1000.0);
+    const float dt = frameSeconds(previous, now);
     previous = now;
     flow.chooseRepeat(glfwGetKey(window, kKeyR) != 0, glfwGetKey(window, kKeyC) != 0);
 
