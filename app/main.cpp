@@ -1,6 +1,7 @@
 // Entry of ka nu: window and context, the frame loop with its level sequence, and an orderly shutdown.
 #include "app/Clock.h"
 #include "app/GameFlow.h"
+#include "app/StandardStreams.h"
 #include "levels/Worlds.h"
 #include "render/ParticleSystem.h"
 #include "render/Renderer.h"
@@ -61,6 +62,7 @@ void play(GLFWwindow* window) {
 }  // namespace
 
 int main() {
+  openClosedStandardStreams();
   if (!glfwInit()) return -1;
   glfwWindowHint(GLFW_SAMPLES, 4);
   glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
