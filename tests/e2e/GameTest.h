@@ -39,9 +39,11 @@ class GameTest : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(x.ok()) << "no X server at DISPLAY"; }
 
-  // Starts the game in `directory` and waits for its window, which it then focuses.
-  void launch(const std::string& directory = KANU_SOURCE_DIR, const std::vector<std::string>& environment = {}) {
-    game = std::make_unique<GameProcess>(KANU_GAME, directory, environment);
+  // Starts the game in `directory` (with the standard descriptors in `closed` closed) and waits for its window,
+  // which it then focuses.
+  void launch(const std::string& directory = KANU_SOURCE_DIR, const std::vector<std::string>& environment = {},
+              const std::vector<int>& closed = {}) {
+    game = std::make_unique<GameProcess>(KANU_GAME, directory, environment, closed);
     ASSERT_TRUE(game->started());
     pilot = std::make_unique<Pilot>(x, *game);
     window = x.findWindow("ka nu", 30s);
