@@ -1,4 +1,4 @@
-// openClosedStandardStreams: closed descriptors 0 to 2 end on /dev/null, open ones stay as they were; run in forked children.
+// openClosedStandardStreams in forked children: closed descriptors 0 to 2 end on /dev/null, open ones stay.
 #include "app/StandardStreams.h"
 
 #include <gtest/gtest.h>
