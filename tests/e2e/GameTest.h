@@ -60,6 +60,17 @@ class GameTest : public ::testing::Test {
     return last ? last->time : Clock::now();
   }
 
+  // Starts the game and, once its first level shows, presses C: every win then goes on to the next level.
+  // When the first level began.
+  Clock::time_point launchGoingOn() {
+    launch();
+    if (HasFatalFailure()) return Clock::now();
+    const Clock::time_point start = loaded();
+    EXPECT_TRUE(pilot->waitForSheet(30s)) << "the first level did not show";
+    x.holdKey(XK_c, 500ms);
+    return start;
+  }
+
   // Wins the level that starts about `start`: its win line, or nothing (and a failure).
   std::optional<Line> win(Clock::time_point start) {
     const std::optional<Line> won = pilot->win(start, 120s);

@@ -12,10 +12,7 @@ using Reliability = GameTest;
 // raw frame time used to throw the player into the goal: it now counts as a
 // quarter second of play, so nothing is won and the game plays on.
 TEST_F(Reliability, ATenSecondStopInWorld03WinsNothingAndTheGamePlaysOn) {
-  launch();
-  const Clock::time_point start = loaded();
-  ASSERT_TRUE(pilot->waitForSheet(30s));
-  x.holdKey(XK_c, 500ms);
+  const Clock::time_point start = launchGoingOn();
   const std::optional<Line> first = win(start);
   ASSERT_TRUE(first);
   const std::optional<Line> second = win(first->time + kPause);
