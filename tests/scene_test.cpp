@@ -168,11 +168,11 @@ TEST_F(SceneTest, AStallCountsAsAQuarterSecondAndNoLongerThrowsThePlayer) {
   World03 played(testgl::window(), *renderer);
   while (played.elapsed < 16.5f) stepUnsteered(played, frameSeconds(0, 100));
 
-  // A quarter second of play from there, at 50 frames per second.
+  // A quarter second of play from there, at 40 frames per second.
   World03 quarter(testgl::window(), *renderer);
   copyPlay(played, quarter);
   const glm::vec2 start = quarter.player.position;
-  for (int i = 0; i < 12; ++i) stepUnsteered(quarter, frameSeconds(0, 20));
+  for (int i = 0; i < 10; ++i) stepUnsteered(quarter, frameSeconds(0, 25));
   const float quarterOfPlay = glm::length(quarter.player.position - start);
 
   // The same moment followed by a ten second stop, as the loop hands it on and as the raw clock measures it.
