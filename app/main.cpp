@@ -1,6 +1,7 @@
 // Entry of ka nu: window and context, the frame loop with its level sequence, and an orderly shutdown.
 #include "app/Clock.h"
 #include "app/GameFlow.h"
+#include "app/StandardStreams.h"
 #include "levels/Worlds.h"
 #include "render/ParticleSystem.h"
 #include "render/Renderer.h"
@@ -27,7 +28,7 @@ void play(GLFWwindow* window) {
   std::int64_t previous = clockMillis();
   while (!glfwWindowShouldClose(window)) {
     const std::int64_t now = clockMillis();
-    const float dt = static_cast<float>(static_cast<double>(now - previous) / 1000.0);
+    const float dt = frameSeconds(previous, now);
     previous = now;
     flow.chooseRepeat(glfwGetKey(window, GLFW_KEY_R) != 0, glfwGetKey(window, GLFW_KEY_C) != 0);
 
@@ -56,6 +57,7 @@ void play(GLFWwindow* window) {
 }  // namespace
 
 int main() {
+  openClosedStandardStreams();
   if (!glfwInit()) return -1;
   glfwWindowHint(GLFW_SAMPLES, 4);
   glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);

@@ -9,8 +9,24 @@ void ParticleSystem::emit(const glm::vec3& position, const glm::vec3& velocity, 
   particles.push_back(Particle{position, velocity, time + lifetime});
 }
 
+namespace {
+
+// The clock goes back by this many seconds whenever it reaches it, and every
+// expiry with it. A clock left to grow loses precision: after hours of short
+// frames `time += dt` no longer changes it and nothing would expire again.
+// With frames and lifetimes under 512 s every value subtracted from lies
+// between 512 and 2048 s, where the subtraction is exact: no comparison and
+// no remaining lifetime changes by a bit.
+constexpr float kClockPeriod = 1024.0f;
+
+}  // namespace
+
 void ParticleSystem::update(float dt) {
   time += dt;
+  if (time >= kClockPeriod) {
+    time -= kClockPeriod;
+    for (Particle& p : particles) p.expiry -= kClockPeriod;
+  }
   // Stable compaction against the new clock; erase keeps the capacity.
   const float now = time;
   particles.erase(std::remove_if(particles.begin(), particles.end(),

@@ -1,8 +1,9 @@
-// GameFlow: the loop's repeat-or-continue choice, the 3 s pause and the level order, driven without a window.
+// GameFlow: the frame time, the loop's repeat-or-continue choice, the 3 s pause and the level order, without a window.
 #include "app/GameFlow.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <vector>
 
 namespace {
@@ -13,6 +14,29 @@ struct Keys {
   bool r;
   bool c;
 };
+
+TEST(FrameSeconds, UpToAQuarterSecondIsTheClockDifferenceBitForBit) {
+  // The start reading does not matter, however long the game has run.
+  for (std::int64_t previous : {std::int64_t{0}, std::int64_t{123456789}, std::int64_t{1} << 40}) {
+    for (std::int64_t millis = 0; millis <= 250; ++millis) {
+      const float plain = static_cast<float>(static_cast<double>(millis) / 1000.0);
+      ASSERT_EQ(frameSeconds(previous, previous + millis), plain) << millis << " ms after " << previous;
+    }
+  }
+}
+
+TEST(FrameSeconds, ALongerFrameCountsAsAQuarterSecond) {
+  const struct {
+    const char* what;
+    std::int64_t millis;
+  } cases[] = {
+      {"one tick past", 251},
+      {"half a second", 500},
+      {"a ten second stop", 10000},
+      {"a suspended night", std::int64_t{8} * 3600 * 1000},
+  };
+  for (const auto& c : cases) EXPECT_EQ(frameSeconds(5000, 5000 + c.millis), 0.25f) << c.what;
+}
 
 TEST(GameFlow, RepeatFlagFollowsTheLastKeyHeldWithRWinning) {
   struct Case {

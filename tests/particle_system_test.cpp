@@ -1,8 +1,10 @@
-// ParticleSystem: expiry against the advanced clock, stable removal, motion, storage reuse and the points upload.
+// ParticleSystem: expiry against the advanced clock, stable removal, motion, the clock's wrap, storage and the upload.
 #include "render/ParticleSystem.h"
 #include "tests/support/GlContext.h"
 #include "tests/support/PrimitiveCount.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -155,6 +157,110 @@ TEST_F(ParticleStore, RedrawRefillsTheVertexListInPlace) {
   glGetBufferSubData(GL_ARRAY_BUFFER, 0, sizeof back, back);
   EXPECT_EQ(back[0], 3.0f);
   EXPECT_EQ(back[3], 4.0f);
+}
+
+// The store's clock as it was first specified, a float that only grows: the reference for the first 1024 s.
+struct PlainStore {
+  void emit(const glm::vec3& position, const glm::vec3& velocity, float lifetime) {
+    particles.push_back(Particle{position, velocity, time + lifetime});
+  }
+  void update(float dt) {
+    time += dt;
+    std::erase_if(particles, [this](const Particle& p) { return time >= p.expiry; });
+    for (Particle& p : particles) p.position = p.position + p.velocity * dt;
+  }
+  float time = 0.0f;
+  std::vector<Particle> particles;
+};
+
+// One frame's producers in play: a motionless trail particle for 1 s and a spark flying for 2 s.
+template <typename Store>
+void emitLikePlay(Store& store, int frame) {
+  const float f = static_cast<float>(frame % 1000);
+  store.emit({f, 0, 7}, {0, 0, 0}, 1.0f);
+  store.emit({40, 0, 60}, {0.5f, 0, -0.25f}, 2.0f);
+}
+
+bool sameBits(const std::vector<Particle>& a, const std::vector<Particle>& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (a[i].position != b[i].position || a[i].velocity != b[i].velocity || a[i].expiry != b[i].expiry) return false;
+  return true;
+}
+
+TEST_F(ParticleStore, TheFirst1024SecondsAreThePlainClockBitForBitAndTheWrapIsExact) {
+  PlainStore plain;
+  // Frames of 1 to 40 whole milliseconds, as the game loop measures them, in a fixed jumble.
+  unsigned jumble = 12345;
+  int frame = 0;
+  float dt = 0.0f;
+  for (;; ++frame) {
+    jumble = jumble * 1103515245u + 12345u;
+    dt = static_cast<float>(static_cast<double>(1 + (jumble >> 16) % 40) / 1000.0);
+    if (plain.time + dt >= 1024.0f) break;
+    store->update(dt);
+    plain.update(dt);
+    ASSERT_EQ(store->time, plain.time) << "frame " << frame;
+    ASSERT_TRUE(sameBits(store->particles, plain.particles)) << "frame " << frame;
+    emitLikePlay(*store, frame);
+    emitLikePlay(plain, frame);
+  }
+  // The frame that reaches 1024 s: both clocks and every expiry go back by exactly 1024 s.
+  store->update(dt);
+  plain.update(dt);
+  EXPECT_EQ(store->time, plain.time - 1024.0f);
+  ASSERT_EQ(store->particles.size(), plain.particles.size());
+  EXPECT_GT(store->particles.size(), 100u);
+  for (std::size_t i = 0; i < plain.particles.size(); ++i) {
+    EXPECT_EQ(store->particles[i].position, plain.particles[i].position) << i;
+    EXPECT_EQ(store->particles[i].expiry, plain.particles[i].expiry - 1024.0f) << i;
+  }
+}
+
+// Frames of 1 ms, as on a fast card without vertical sync. `time += 0.001` stops for good
+// once the clock passes 32768 s, after about seven hours; past that nothing would expire.
+TEST_F(ParticleStore, HoursOfMillisecondFramesLeaveTheCountBoundedAndExpiryOnTime) {
+  constexpr float kFrame = 0.001f;
+  for (long i = 0; i < 8L * 3600 * 1000; ++i) store->update(kFrame);
+  // On to just below the wrap, so that play crosses it.
+  while (store->time < 1021.0f) store->update(kFrame);
+
+  // Six seconds of play; the first 2000 frames fill the store.
+  float lastTime = store->time;
+  int wraps = 0;
+  std::size_t fewest = SIZE_MAX, most = 0;
+  // When each tagged trail particle (x = 1000 + tag) was emitted, and how many frames it lived.
+  std::vector<int> born, lived;
+  for (int frame = 0; frame < 6000; ++frame) {
+    store->update(kFrame);
+    wraps += store->time < lastTime;
+    lastTime = store->time;
+    for (std::size_t tag = 0; tag < born.size(); ++tag) {
+      if (lived[tag] >= 0) continue;
+      const float x = 1000.0f + static_cast<float>(tag);
+      const bool alive = std::any_of(store->particles.begin(), store->particles.end(),
+                                     [x](const Particle& p) { return p.position.x == x; });
+      if (!alive) lived[tag] = frame - born[tag];
+    }
+    if (frame >= 2000) {
+      fewest = std::min(fewest, store->particles.size());
+      most = std::max(most, store->particles.size());
+    }
+    emitLikePlay(*store, frame);
+    if (frame % 500 == 0) {
+      store->emit({1000.0f + static_cast<float>(born.size()), 0, 0}, {0, 0, 0}, 1.0f);
+      born.push_back(frame);
+      lived.push_back(-1);
+    }
+  }
+  EXPECT_EQ(wraps, 1);
+  // Three times the frame rate, give or take one frame's particles and the tagged ones. Near 1024 s
+  // the clock's step rounds 1 ms down to 0.977 ms, so particles then live up to 2.4 % more frames.
+  EXPECT_GE(fewest, 2990u);
+  EXPECT_LE(most, 3100u);
+  ASSERT_EQ(born.size(), 12u);
+  for (std::size_t tag = 0; tag + 2 < born.size(); ++tag)
+    EXPECT_NEAR(lived[tag], 1000, 25) << "particle emitted in frame " << born[tag];
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
 // Scene and the levels: the order of one frame's work, the win line, and the wave schedules' edges.
+#include "app/GameFlow.h"
 #include "levels/Worlds.h"
 #include "render/ParticleSystem.h"
 #include "render/Renderer.h"
 #include "tests/support/GlContext.h"
 
 #include <GLFW/glfw3.h>
+#include <glm/geometric.hpp>
 
 #include <cmath>
 #include <memory>
@@ -143,6 +145,48 @@ TEST_F(SceneTest, ZeroFrameTimeWavesMoveNothing) {
   level.elapsed = 6.0f;
   level.update(0.0f);
   EXPECT_TRUE(level.grid.positions == level.grid.restPositions);
+}
+
+// Puts `to` where `from` stands: the sheet, the player and the level clock (the waves follow from `elapsed`).
+void copyPlay(const Scene& from, Scene& to) {
+  to.elapsed = from.elapsed;
+  to.grid.positions = from.grid.positions;
+  to.grid.lastPositions = from.grid.lastPositions;
+  to.player = from.player;
+}
+
+// One update with nobody steering: the cursor, wherever it is, asks for no speed.
+float stepUnsteered(Scene& level, float dt) {
+  const glm::vec2 before = level.player.position;
+  level.update(dt);
+  level.player.targetVelocity = {0.0f, 0.0f};
+  return glm::length(level.player.position - before);
+}
+
+TEST_F(SceneTest, AStallCountsAsAQuarterSecondAndNoLongerThrowsThePlayer) {
+  // World03 played unsteered at 10 frames per second to 16.5 s, where a ten second stop used to win it.
+  World03 played(testgl::window(), *renderer);
+  while (played.elapsed < 16.5f) stepUnsteered(played, frameSeconds(0, 100));
+
+  // A quarter second of play from there, at 40 frames per second.
+  World03 quarter(testgl::window(), *renderer);
+  copyPlay(played, quarter);
+  const glm::vec2 start = quarter.player.position;
+  for (int i = 0; i < 10; ++i) stepUnsteered(quarter, frameSeconds(0, 25));
+  const float quarterOfPlay = glm::length(quarter.player.position - start);
+
+  // The same moment followed by a ten second stop, as the loop hands it on and as the raw clock measures it.
+  World03 capped(testgl::window(), *renderer);
+  copyPlay(played, capped);
+  const float cappedStall = stepUnsteered(capped, frameSeconds(0, 10000));
+  World03 raw(testgl::window(), *renderer);
+  copyPlay(played, raw);
+  const float rawStall = stepUnsteered(raw, 10.0f);
+
+  EXPECT_LT(cappedStall, 1.0f);
+  EXPECT_NEAR(cappedStall, quarterOfPlay, 1.0f);
+  // The raw frame's relaxation overshoots sixfold: the carry throws the player tens of units.
+  EXPECT_GT(rawStall, 10.0f) << "the raw stall no longer shows the fault the cap prevents";
 }
 
 TEST_F(SceneTest, LevelsAreBuiltByIndexFreshEachTime) {

@@ -34,7 +34,7 @@ std::vector<std::string> mergedEnvironment(const std::vector<std::string>& extra
 }  // namespace
 
 GameProcess::GameProcess(const std::string& program, const std::string& directory,
-                         const std::vector<std::string>& environment) {
+                         const std::vector<std::string>& environment, const std::vector<int>& closed) {
   int in[2], out[2], err[2];
   if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) return;
   // Everything exec needs is made before fork: the child only calls async-signal-safe functions.
@@ -53,6 +53,7 @@ GameProcess::GameProcess(const std::string& program, const std::string& director
     dup2(in[0], 0);
     dup2(out[1], 1);
     dup2(err[1], 2);
+    for (int fd : closed) close(fd);
     if (chdir(directory.c_str()) != 0) _exit(126);
     execve(path.c_str(), argv, envp.data());
     _exit(127);
@@ -71,7 +72,7 @@ GameProcess::GameProcess(const std::string& program, const std::string& director
     return;
   }
   // A child that stops reading its input must not kill us with SIGPIPE.
-  signal(SIGPIPE, SIG_IGN);
+  ::signal(SIGPIPE, SIG_IGN);
   reader_ = std::thread([this] { readLoop(); });
 }
 
@@ -207,5 +208,7 @@ bool GameProcess::running() { return pid_ > 0 && !waitExit(std::chrono::millisec
 void GameProcess::kill() {
   if (pid_ > 0 && !status_) ::kill(pid_, SIGKILL);
 }
+
+bool GameProcess::signal(int number) { return pid_ > 0 && !status_ && ::kill(pid_, number) == 0; }
 
 }  // namespace e2e

@@ -23,9 +23,10 @@ struct Line {
 class GameProcess {
  public:
   // Starts `program` with no arguments in `directory`. `environment` entries
-  // ("NAME=value") are added to, or replace, those of this process.
+  // ("NAME=value") are added to, or replace, those of this process. The
+  // standard descriptors listed in `closed` (0, 1 or 2) start closed in the child.
   GameProcess(const std::string& program, const std::string& directory,
-              const std::vector<std::string>& environment = {});
+              const std::vector<std::string>& environment = {}, const std::vector<int>& closed = {});
   // Kills the child if it still runs.
   ~GameProcess();
   GameProcess(const GameProcess&) = delete;
@@ -52,6 +53,8 @@ class GameProcess {
   std::optional<int> waitExit(std::chrono::milliseconds timeout);
   bool running();
   void kill();
+  // Sends `number` (SIGSTOP, SIGCONT, ...) to the child while it runs.
+  bool signal(int number);
 
  private:
   void readLoop();

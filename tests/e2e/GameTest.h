@@ -31,9 +31,11 @@ class GameTest : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(x.ok()) << "no X server at DISPLAY"; }
 
-  // Starts the game in `directory` and waits for its window, which it then focuses.
-  void launch(const std::string& directory = KANU_SOURCE_DIR, const std::vector<std::string>& environment = {}) {
-    game = std::make_unique<GameProcess>(KANU_GAME, directory, environment);
+  // Starts the game in `directory` (with the standard descriptors in `closed` closed) and waits for its window,
+  // which it then focuses.
+  void launch(const std::string& directory = KANU_SOURCE_DIR, const std::vector<std::string>& environment = {},
+              const std::vector<int>& closed = {}) {
+    game = std::make_unique<GameProcess>(KANU_GAME, directory, environment, closed);
     ASSERT_TRUE(game->started());
     pilot = std::make_unique<Pilot>(x, *game);
     window = x.findWindow("ka nu", 30s);
@@ -48,6 +50,17 @@ class GameTest : public ::testing::Test {
     const std::optional<Line> last = game->waitForLine(11, 60s);
     EXPECT_TRUE(last) << "the start-up did not finish";
     return last ? last->time : Clock::now();
+  }
+
+  // Starts the game and, once its first level shows, presses C: every win then goes on to the next level.
+  // When the first level began.
+  Clock::time_point launchGoingOn() {
+    launch();
+    if (HasFatalFailure()) return Clock::now();
+    const Clock::time_point start = loaded();
+    EXPECT_TRUE(pilot->waitForSheet(30s)) << "the first level did not show";
+    x.holdKey(XK_c, 500ms);
+    return start;
   }
 
   // Wins the level that starts about `start`: its win line, or nothing (and a failure).

@@ -62,10 +62,7 @@ TEST_F(Play, WithoutRorCTheWonLevelIsPlayedAgain) {
 }
 
 TEST_F(Play, AfterCEachWinGoesOnAndTheThirdClosesTheGame) {
-  launch();
-  const Clock::time_point start = loaded();
-  ASSERT_TRUE(pilot->waitForSheet(30s));
-  x.holdKey(XK_c, 500ms);
+  const Clock::time_point start = launchGoingOn();
   const std::optional<Line> first = winTimed(start);
   ASSERT_TRUE(first);
 

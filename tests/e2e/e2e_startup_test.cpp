@@ -1,8 +1,9 @@
-// The real game from the outside: its start-up lines, how it ends, missing shader files, no X server.
+// The real game from the outside: its start-up lines, how it ends, damaged shader files, no X server.
 #include "tests/e2e/GameTest.h"
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <stdlib.h>
 
 namespace e2e {
@@ -10,16 +11,26 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A copy of the game's shader folder in a fresh temporary directory, without one file.
-class TreeWithout {
+// What a damaged shader source file is replaced by.
+enum class Damage { Missing, Empty, NotGlsl, Directory };
+
+// A copy of the game's shader folder in a fresh temporary directory, with one file damaged.
+class DamagedTree {
  public:
-  explicit TreeWithout(const std::string& missing) {
+  DamagedTree(const std::string& file, Damage damage) {
     char pattern[] = "/tmp/kanu-e2e-XXXXXX";
     path = mkdtemp(pattern);
     fs::copy(fs::path(KANU_SOURCE_DIR) / "shader", fs::path(path) / "shader");
-    fs::remove(fs::path(path) / missing);
+    const fs::path damaged = fs::path(path) / file;
+    fs::remove(damaged);
+    if (damage == Damage::Empty || damage == Damage::NotGlsl) {
+      std::ofstream out(damaged);
+      if (damage == Damage::NotGlsl) out << "Dear driver, this is not a shader.\n";
+    } else if (damage == Damage::Directory) {
+      fs::create_directory(damaged);
+    }
   }
-  ~TreeWithout() { fs::remove_all(path); }
+  ~DamagedTree() { fs::remove_all(path); }
   std::string path;
 };
 
@@ -62,7 +73,7 @@ TEST_F(StartUp, TheWindowManagersCloseMessageEndsWithStatusZero) {
 }
 
 TEST_F(StartUp, WithoutBeamVertexFileItWaitsForOneCharacterThenRunsOn) {
-  TreeWithout tree("shader/beam.vs");
+  DamagedTree tree("shader/beam.vs", Damage::Missing);
   launch(tree.path);
   const std::optional<Line> first = game->waitForLine(0, 30s);
   ASSERT_TRUE(first);
@@ -89,7 +100,7 @@ TEST_F(StartUp, WithoutBeamVertexFileItWaitsForOneCharacterThenRunsOn) {
 }
 
 TEST_F(StartUp, WithoutBeamFragmentFileItSaysNothingOfItAndStillPlays) {
-  TreeWithout tree("shader/beam.ps");
+  DamagedTree tree("shader/beam.ps", Damage::Missing);
   launch(tree.path);
   ASSERT_TRUE(waitForCount(*game, "Linking program", 3));
   const Clock::time_point start = game->lines().back().time;
@@ -105,6 +116,68 @@ TEST_F(StartUp, WithoutBeamFragmentFileItSaysNothingOfItAndStillPlays) {
   ASSERT_TRUE(won);
   EXPECT_EQ(quitAfterPause(*won), 0);
 }
+
+struct DamageCase {
+  const char* name;
+  const char* file;
+  Damage damage;
+  // A missing vertex or geometry file is reported, and the game waits for Enter.
+  bool waits;
+};
+
+void PrintTo(const DamageCase& c, std::ostream* out) { *out << c.name; }
+
+class DamagedShader : public GameTest, public ::testing::WithParamInterface<DamageCase> {};
+
+// Whatever is wrong with one source file, the other programs load, the sheet shows and Esc ends the game.
+TEST_P(DamagedShader, IsReportedAndTheGameRunsOnUntilEsc) {
+  const DamageCase& c = GetParam();
+  DamagedTree tree(c.file, c.damage);
+  launch(tree.path);
+  if (c.waits) {
+    const std::optional<Line> report = game->waitForPrefix("Could not open: ", 0, 30s);
+    ASSERT_TRUE(report) << "no report of the missing file";
+    EXPECT_EQ(report->text, std::string("Could not open: ") + c.file);
+    std::this_thread::sleep_for(1s);
+    EXPECT_EQ(game->lines().back().text, report->text) << "it went on without waiting for Enter";
+    EXPECT_TRUE(game->running());
+    ASSERT_TRUE(game->writeStdin("\n"));
+  }
+  // The damaged program links only when its files were all read.
+  ASSERT_TRUE(waitForCount(*game, "Linking program", c.waits ? 2 : 3));
+  const std::vector<std::string> lines = texts(game->lines());
+  const auto compiled = std::find(lines.begin(), lines.end(), std::string("Compiling shader : ") + c.file);
+  if (c.waits) {
+    EXPECT_EQ(compiled, lines.end()) << "a file of the unread program was compiled";
+  } else {
+    for (const std::string& line : lines) EXPECT_FALSE(startsWith(line, "Could not open: ")) << line;
+    // The driver's log of the failed compile follows the damaged file's line.
+    ASSERT_NE(compiled, lines.end());
+    ASSERT_NE(compiled + 1, lines.end());
+    EXPECT_FALSE(startsWith(compiled[1], "Compiling shader : ") || compiled[1] == "Linking program")
+        << "no compiler log for " << c.file;
+  }
+  EXPECT_TRUE(pilot->waitForSheet(30s)) << "the sheet does not show";
+  EXPECT_EQ(quit(), 0);
+}
+
+// One file of each stage; beam's stay whole, so the sheet shows in every case.
+const DamageCase kDamages[] = {
+    {"SunVsMissing", "shader/sun.vs", Damage::Missing, true},
+    {"SunVsEmpty", "shader/sun.vs", Damage::Empty, false},
+    {"SunVsNotGlsl", "shader/sun.vs", Damage::NotGlsl, false},
+    {"SunVsDirectory", "shader/sun.vs", Damage::Directory, false},
+    {"ParticlePsMissing", "shader/particle.ps", Damage::Missing, false},
+    {"ParticlePsEmpty", "shader/particle.ps", Damage::Empty, false},
+    {"ParticlePsNotGlsl", "shader/particle.ps", Damage::NotGlsl, false},
+    {"ParticlePsDirectory", "shader/particle.ps", Damage::Directory, false},
+    {"ParticleGsMissing", "shader/particle.gs", Damage::Missing, true},
+    {"ParticleGsEmpty", "shader/particle.gs", Damage::Empty, false},
+    {"ParticleGsNotGlsl", "shader/particle.gs", Damage::NotGlsl, false},
+    {"ParticleGsDirectory", "shader/particle.gs", Damage::Directory, false},
+};
+INSTANTIATE_TEST_SUITE_P(Kinds, DamagedShader, ::testing::ValuesIn(kDamages),
+                         [](const ::testing::TestParamInfo<DamageCase>& info) { return std::string(info.param.name); });
 
 TEST(NoXServer, ExitsWith255AndPrintsNothing) {
   // No server listens on display 1999.
