@@ -17,29 +17,35 @@ float lengthOf(float dx, float dy) {
   return static_cast<float>(root);
 }
 
-glm::vec2 ringPush(glm::vec2 center, float radius, glm::vec2 p) {
+// The distance d from the centre and the direction (dx / d, dy / d) away from it.
+struct AwayFromCentre {
+  float d;
+  float ux;
+  float uy;
+};
+
+AwayFromCentre awayFrom(glm::vec2 center, glm::vec2 p) {
   const float dx = p.x - center.x;
   const float dy = p.y - center.y;
   const float d = lengthOf(dx, dy);
-  const float ux = dx / d;
-  const float uy = dy / d;
-  const float dPlus = d + 0.01f;
+  return {d, dx / d, dy / d};
+}
+
+glm::vec2 ringPush(glm::vec2 center, float radius, glm::vec2 p) {
+  const AwayFromCentre a = awayFrom(center, p);
+  const float dPlus = a.d + 0.01f;
   const float g = dPlus - radius;
   float k = 1.0f / std::fabs(g);
   if (!(k < 2.0f)) k = 2.0f;
-  return glm::vec2(k * ux, k * uy);
+  return glm::vec2(k * a.ux, k * a.uy);
 }
 
 glm::vec2 swellPush(glm::vec2 center, float radius, glm::vec2 p) {
-  const float dx = p.x - center.x;
-  const float dy = p.y - center.y;
-  const float d = lengthOf(dx, dy);
-  const float ux = dx / d;
-  const float uy = dy / d;
-  const float phase = radius + d;
+  const AwayFromCentre a = awayFrom(center, p);
+  const float phase = radius + a.d;
   const double sine = std::sin(static_cast<double>(phase));
   const float s = static_cast<float>(sine);
-  return glm::vec2(s * ux, s * uy);
+  return glm::vec2(s * a.ux, s * a.uy);
 }
 
 // The heap over records[0, length): a hole at `from` sinks to the bottom,
