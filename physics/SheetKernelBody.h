@@ -4,7 +4,7 @@
 // Included once per instruction set by a kernel file, after that file's target
 // pragma and after every other header it needs; everything here has internal
 // linkage, so each file keeps its own copy compiled for its own instructions.
-#include <emmintrin.h>
+#include <immintrin.h>
 
 #include <cmath>
 #include <cstdint>
@@ -153,21 +153,52 @@ void relax(const glm::vec2* rest, glm::vec2* positions, glm::vec2* last, PointMo
 // column only (P[255], P[511]); a vertex is (x, 0, y):
 //
 //   a = x  y  x' y'     (P[c], P[c + 1])        out: x 0 y x' | 0 y' x 0 | y X 0 Y
-//   b = X  Y            (P[c + 256])
-inline void mesh(const glm::vec2* positions, glm::vec3* vertices) {
+//   b = X  Y  .  .      (P[c + 256])
+//
+// The same in-lane shuffles serve one point in 128 bits or two in 256 bits.
+struct MeshLanes {
+  __m128 v0, v1, v2;
+};
+
+inline MeshLanes meshPoint(__m128 a, __m128 b) {
   const __m128 zero = _mm_setzero_ps();
+  const __m128 z = _mm_unpacklo_ps(a, zero);                                             // x 0 y 0
+  const __m128 t = _mm_shuffle_ps(a, b, _MM_SHUFFLE(0, 0, 1, 1));                        // y y X X
+  return {_mm_shuffle_ps(z, a, _MM_SHUFFLE(2, 1, 1, 0)),                                 // x 0 y x'
+          _mm_shuffle_ps(_mm_unpackhi_ps(zero, a), z, _MM_SHUFFLE(1, 0, 3, 0)),          // 0 y' x 0
+          _mm_shuffle_ps(t, _mm_unpacklo_ps(b, zero), _MM_SHUFFLE(2, 1, 2, 0))};         // y X 0 Y
+}
+
+template <class V>
+void mesh(const glm::vec2* positions, glm::vec3* vertices) {
   float* out = &vertices->x;
   for (int row = 0; row < 255; ++row) {
     const float* here = floats(positions + row * 256);
     const float* above = here + 2 * 256;
-    for (int c = 0; c < 255; ++c, out += 12) {
-      const __m128 a = _mm_loadu_ps(here + 2 * c);
-      const __m128 b = _mm_loadl_pi(zero, reinterpret_cast<const __m64*>(above + 2 * c));
-      const __m128 z = _mm_unpacklo_ps(a, zero);                            // x 0 y 0
-      _mm_storeu_ps(out, _mm_shuffle_ps(z, a, _MM_SHUFFLE(2, 1, 1, 0)));   // x 0 y x'
-      _mm_storeu_ps(out + 4, _mm_shuffle_ps(_mm_unpackhi_ps(zero, a), z, _MM_SHUFFLE(1, 0, 3, 0)));  // 0 y' x 0
-      const __m128 t = _mm_shuffle_ps(a, b, _MM_SHUFFLE(0, 0, 1, 1));       // y y X X
-      _mm_storeu_ps(out + 8, _mm_shuffle_ps(t, _mm_unpacklo_ps(b, zero), _MM_SHUFFLE(2, 1, 2, 0)));  // y X 0 Y
+    int c = 0;
+    if constexpr (V::kWidth == 8) {
+      // Points c and c + 1 side by side, one per 128-bit lane; the lanes'
+      // 12-float outputs are then put back in order with three stores.
+      for (; c + 2 <= 254; c += 2, out += 24) {
+        const __m256 a = _mm256_loadu2_m128(here + 2 * c + 2, here + 2 * c);
+        const __m256 b = _mm256_loadu2_m128(above + 2 * c + 2, above + 2 * c);
+        const __m256 zero = _mm256_setzero_ps();
+        const __m256 z = _mm256_unpacklo_ps(a, zero);
+        const __m256 t = _mm256_shuffle_ps(a, b, _MM_SHUFFLE(0, 0, 1, 1));
+        const __m256 v0 = _mm256_shuffle_ps(z, a, _MM_SHUFFLE(2, 1, 1, 0));
+        const __m256 v1 = _mm256_shuffle_ps(_mm256_unpackhi_ps(zero, a), z, _MM_SHUFFLE(1, 0, 3, 0));
+        const __m256 v2 = _mm256_shuffle_ps(t, _mm256_unpacklo_ps(b, zero), _MM_SHUFFLE(2, 1, 2, 0));
+        _mm256_storeu_ps(out, _mm256_permute2f128_ps(v0, v1, 0x20));
+        _mm256_storeu_ps(out + 8, _mm256_permute2f128_ps(v2, v0, 0x30));
+        _mm256_storeu_ps(out + 16, _mm256_permute2f128_ps(v1, v2, 0x31));
+      }
+    }
+    for (; c < 255; ++c, out += 12) {
+      const MeshLanes m = meshPoint(_mm_loadu_ps(here + 2 * c),
+                                    _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(above + 2 * c)));
+      _mm_storeu_ps(out, m.v0);
+      _mm_storeu_ps(out + 4, m.v1);
+      _mm_storeu_ps(out + 8, m.v2);
     }
     const float* last = here + 2 * 255;
     const float* lastAbove = above + 2 * 255;
@@ -183,7 +214,7 @@ inline void mesh(const glm::vec2* positions, glm::vec3* vertices) {
 
 // Constant, so no code of a wider instruction set runs while the program starts.
 template <class V>
-constexpr Table kTable{&pushRing<V>, &pushSwell<V>, &pushRingPair<V>, &measure<V>, &relax<V>, &mesh};
+constexpr Table kTable{&pushRing<V>, &pushSwell<V>, &pushRingPair<V>, &measure<V>, &relax<V>, &mesh<V>};
 
 }  // namespace
 }  // namespace sheet_kernels
