@@ -1,6 +1,7 @@
 // WaveGrid: wave pushes, relaxation, the carry of the four nearest points, and the line mesh.
 #include "physics/WaveGrid.h"
 
+#include "physics/SheetKernels.h"
 #include "render/Shader.h"
 
 #include <glm/gtc/type_ptr.hpp>
@@ -10,13 +11,7 @@
 namespace {
 
 // Rows 0..254 each give 255 segments to the right and 256 to the next row.
-constexpr std::size_t kMeshPoints = WaveGrid::kPoints - WaveGrid::kSide;
 constexpr std::size_t kMeshVertices = 2 * (WaveGrid::kSide - 1) * (2 * WaveGrid::kSide - 1);
-
-// Return-to-rest rate, per second.
-constexpr float kRelaxRate = 0.7f;
-
-glm::vec3 onGround(glm::vec2 p) { return glm::vec3(p.x, 0.0f, p.y); }
 
 }  // namespace
 
@@ -37,37 +32,52 @@ WaveGrid::WaveGrid(float spacing) {
 
 // Sampled at rest, so the field that pushes the sheet ignores where the sheet has gone.
 void WaveGrid::applyWave(WaveFunction wave, float dt) {
-  for (std::size_t i = 0; i < positions.size(); ++i) {
-    const glm::vec2 v = wave(restPositions[i]);
-    positions[i].x = positions[i].x + v.x * dt;
-    positions[i].y = v.y * dt + positions[i].y;
-  }
+  using namespace sheet_kernels;
+  if (const Ring* ring = wave.target<Ring>()) return pushInLanes(*ring, dt);
+  if (const Swell* swell = wave.target<Swell>()) return pushInLanes(*swell, dt);
+  if (const RingPair* pair = wave.target<RingPair>()) return pushInLanes(*pair, dt);
+  // Any other callable, or an empty one, which throws at the first point.
+  pushEach(wave, dt);
+}
+
+void WaveGrid::pushInLanes(const sheet_kernels::Ring& wave, float dt) {
+  sheet_kernels::active().pushRing(wave, restPositions.data(), positions.data(), kPoints, dt);
+}
+
+void WaveGrid::pushInLanes(const sheet_kernels::Swell& wave, float dt) {
+  sheet_kernels::active().pushSwell(wave, restPositions.data(), positions.data(), kPoints, dt);
+}
+
+void WaveGrid::pushInLanes(const sheet_kernels::RingPair& wave, float dt) {
+  sheet_kernels::active().pushRingPair(wave, restPositions.data(), positions.data(), kPoints, dt);
 }
 
 // Only distSq is written; slot i is re-tied to point i here and in settle.
 void WaveGrid::measureDistances(float x, float y) {
-  for (std::size_t i = 0; i < positions.size(); ++i) {
-    const float ry = y - positions[i].y;
-    const float rx = x - positions[i].x;
-    motions[i].distSq = ry * ry + rx * rx;
-  }
+  sheet_kernels::active().measure(positions.data(), motions.data(), kPoints, x, y);
 }
 
 glm::vec2 WaveGrid::settle(float dt) {
-  // Relaxing and recording touch each point alone, so one pass does both.
-  for (std::size_t i = 0; i < positions.size(); ++i) {
-    glm::vec2& p = positions[i];
-    p.x = p.x - ((p.x - restPositions[i].x) * dt) * kRelaxRate;
-    p.y = p.y - ((p.y - restPositions[i].y) * dt) * kRelaxRate;
-    motions[i].dx = p.x - lastPositions[i].x;
-    motions[i].dy = p.y - lastPositions[i].y;
-    lastPositions[i] = p;
-  }
+  // Relaxing, recording and looking for the nearest records touch each point
+  // alone, so one pass does all three.
+  NearestFive nearest;
+  sheet_kernels::active().relax(restPositions.data(), positions.data(), lastPositions.data(), motions.data(),
+                                kPoints, dt, nearest);
 
-  // A heap build and four removals find the four nearest without sorting the sheet.
-  motion_heap::build(motions);
   float sumX = 0.0f;
   float sumY = 0.0f;
+  if (nearest.decisive()) {
+    // Five different nearest distances: the heap would take these four, in this order.
+    for (int taken = 0; taken < 4; ++taken) {
+      sumX += motions[nearest.slot[taken]].dx;
+      sumY += motions[nearest.slot[taken]].dy;
+    }
+    return glm::vec2(sumX * 0.25f, sumY * 0.25f);
+  }
+
+  // A tie (or a NaN) near the player: the heap's sift order decides. A heap
+  // build and four removals find the four nearest without sorting the sheet.
+  motion_heap::build(motions);
   std::size_t length = motions.size();
   for (int taken = 0; taken < 4; ++taken) {
     sumX += motions[0].dx;
@@ -92,17 +102,11 @@ void WaveGrid::draw(const Shader& shader, const glm::mat4& mvp) {
 }
 
 void WaveGrid::buildMesh() {
-  // clear() keeps the storage; the reserve only allocates on the first frame.
+  // Sized (and zeroed) once; later frames overwrite every vertex in place.
   std::vector<glm::vec3>& vertices = mesh.vertices;
-  vertices.clear();
-  vertices.reserve(kMeshVertices);
-  for (std::size_t i = 0; i < kMeshPoints; ++i) {
-    const glm::vec3 here = onGround(positions[i]);
-    if (i % kSide != kSide - 1) {
-      vertices.push_back(here);
-      vertices.push_back(onGround(positions[i + 1]));
-    }
-    vertices.push_back(here);
-    vertices.push_back(onGround(positions[i + kSide]));
+  if (vertices.size() != kMeshVertices) {
+    vertices.clear();
+    vertices.resize(kMeshVertices);
   }
+  sheet_kernels::active().mesh(positions.data(), vertices.data());
 }

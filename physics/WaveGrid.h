@@ -8,6 +8,8 @@
 #include <glm/mat4x4.hpp>
 #include <glm/vec2.hpp>
 
+#include <cstddef>
+#include <type_traits>
 #include <vector>
 
 class Shader;
@@ -28,8 +30,21 @@ class WaveGrid {
   WaveGrid(const WaveGrid&) = delete;
   WaveGrid& operator=(const WaveGrid&) = delete;
 
-  // Pushes every point by wave(rest position) * dt.
+  // Pushes every point by wave(rest position) * dt. The level's own wave
+  // shapes run in SIMD kernels, whether passed plainly or in a WaveFunction;
+  // any other callable is called point by point.
   void applyWave(WaveFunction wave, float dt);
+  template <class Wave>
+    requires(!std::is_same_v<Wave, WaveFunction>)
+  void applyWave(const Wave& wave, float dt) {
+    using namespace Physics;
+    using Ring = CircularWave<Single>;
+    if constexpr (std::is_same_v<Wave, Ring> || std::is_same_v<Wave, CircularWave<Sinus>> ||
+                  std::is_same_v<Wave, WavePack<Ring, Ring>>)
+      pushInLanes(wave, dt);
+    else
+      pushEach(wave, dt);
+  }
   // Squared distance from every point's current position to (x, y).
   void measureDistances(float x, float y);
   // Relaxes towards rest and returns the mean motion of the four points nearest
@@ -40,9 +55,25 @@ class WaveGrid {
   // Refills mesh.vertices with those segments' end points; draw does this before its upload.
   void buildMesh();
 
+  // Sized once, kPoints each; the kernels rely on that.
   std::vector<glm::vec2> restPositions;
   std::vector<glm::vec2> positions;
   std::vector<glm::vec2> lastPositions;
   std::vector<PointMotion> motions;
   VertexBuffer mesh;
+
+ private:
+  template <class Wave>
+  void pushEach(const Wave& wave, float dt) {
+    for (std::size_t i = 0; i < positions.size(); ++i) {
+      const glm::vec2 v = wave(restPositions[i]);
+      positions[i].x = positions[i].x + v.x * dt;
+      positions[i].y = v.y * dt + positions[i].y;
+    }
+  }
+  void pushInLanes(const Physics::CircularWave<Physics::Single>& wave, float dt);
+  void pushInLanes(const Physics::CircularWave<Physics::Sinus>& wave, float dt);
+  void pushInLanes(const Physics::WavePack<Physics::CircularWave<Physics::Single>,
+                                           Physics::CircularWave<Physics::Single>>& wave,
+                   float dt);
 };

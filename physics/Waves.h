@@ -64,6 +64,13 @@ class WaveFunction {
 
   explicit operator bool() const { return call_ != nullptr; }
 
+  // The held wave if it is a Wave, else nullptr (also when empty).
+  template <class Wave>
+  const Wave* target() const {
+    if (call_ != &invoke<Wave>) return nullptr;
+    return std::launder(reinterpret_cast<const Wave*>(storage_));
+  }
+
  private:
   // Room for the largest wave, a pack of two rings (six floats).
   static constexpr std::size_t kCapacity = 32;

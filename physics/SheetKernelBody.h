@@ -1,0 +1,220 @@
+// SheetKernelBody: the sheet's loops written once over a lane-operations type V (Sse2Ops or Avx2Ops).
+#pragma once
+
+// Included once per instruction set by a kernel file, after that file's target
+// pragma and after every other header it needs; everything here has internal
+// linkage, so each file keeps its own copy compiled for its own instructions.
+#include <immintrin.h>
+
+#include <cmath>
+#include <cstdint>
+
+namespace sheet_kernels {
+namespace {
+
+inline float* floats(glm::vec2* p) { return &p->x; }
+inline const float* floats(const glm::vec2* p) { return &p->x; }
+inline float* floats(PointMotion* m) { return &m->dx; }
+
+// d = |p - c| and u = (p - c) / d: the sum of squares in float (dy first), its
+// correctly rounded root, two divisions.
+template <class V>
+struct Radial {
+  typename V::F d, ux, uy;
+
+  Radial(glm::vec2 center, typename V::F px, typename V::F py) {
+    const typename V::F dx = V::sub(px, V::set1(center.x));
+    const typename V::F dy = V::sub(py, V::set1(center.y));
+    d = V::sqrt(V::add(V::mul(dy, dy), V::mul(dx, dx)));
+    ux = V::div(dx, d);
+    uy = V::div(dy, d);
+  }
+};
+
+// k = min(1 / |(d + 0.01) - radius|, 2); the push is (k ux, k uy).
+template <class V>
+void ring(const Ring& wave, typename V::F px, typename V::F py, typename V::F& vx, typename V::F& vy) {
+  const Radial<V> r(wave.center, px, py);
+  const typename V::F gap = V::sub(V::add(r.d, V::set1(0.01f)), V::set1(wave.radius));
+  const typename V::F k = V::min(V::div(V::set1(1.0f), V::abs(gap)), V::set1(2.0f));
+  vx = V::mul(k, r.ux);
+  vy = V::mul(k, r.uy);
+}
+
+template <class V>
+void push(glm::vec2* positions, std::size_t i, typename V::F vx, typename V::F vy, typename V::F dt) {
+  typename V::F px, py;
+  V::split(floats(positions + i), px, py);
+  px = V::add(px, V::mul(vx, dt));
+  py = V::add(V::mul(vy, dt), py);
+  V::join(floats(positions + i), px, py);
+}
+
+template <class V>
+void pushRing(const Ring& wave, const glm::vec2* rest, glm::vec2* positions, std::size_t count, float dt) {
+  const typename V::F step = V::set1(dt);
+  for (std::size_t i = 0; i < count; i += V::kWidth) {
+    typename V::F rx, ry, vx, vy;
+    V::split(floats(rest + i), rx, ry);
+    ring<V>(wave, rx, ry, vx, vy);
+    push<V>(positions, i, vx, vy, step);
+  }
+}
+
+template <class V>
+void pushRingPair(const RingPair& wave, const glm::vec2* rest, glm::vec2* positions, std::size_t count, float dt) {
+  const typename V::F step = V::set1(dt);
+  for (std::size_t i = 0; i < count; i += V::kWidth) {
+    typename V::F rx, ry, ax, ay, bx, by;
+    V::split(floats(rest + i), rx, ry);
+    ring<V>(wave.first, rx, ry, ax, ay);
+    ring<V>(wave.second, rx, ry, bx, by);
+    push<V>(positions, i, V::add(ax, bx), V::add(ay, by), step);
+  }
+}
+
+// The sines run one by one in double through the library; the rest runs a
+// block at a time in vectors around them.
+template <class V>
+void pushSwell(const Swell& wave, const glm::vec2* rest, glm::vec2* positions, std::size_t count, float dt) {
+  constexpr std::size_t kBlock = 64;
+  static_assert(kBlock % V::kWidth == 0);
+  alignas(32) float phase[kBlock];
+  alignas(32) float ux[kBlock];
+  alignas(32) float uy[kBlock];
+  const typename V::F step = V::set1(dt);
+  for (std::size_t start = 0; start < count; start += kBlock) {
+    const std::size_t block = count - start < kBlock ? count - start : kBlock;
+    for (std::size_t k = 0; k < block; k += V::kWidth) {
+      typename V::F rx, ry;
+      V::split(floats(rest + start + k), rx, ry);
+      const Radial<V> r(wave.center, rx, ry);
+      // The phase is radius + d in float.
+      V::store(phase + k, V::add(V::set1(wave.radius), r.d));
+      V::store(ux + k, r.ux);
+      V::store(uy + k, r.uy);
+    }
+    for (std::size_t k = 0; k < block; ++k) phase[k] = static_cast<float>(std::sin(static_cast<double>(phase[k])));
+    for (std::size_t k = 0; k < block; k += V::kWidth) {
+      const typename V::F s = V::load(phase + k);
+      push<V>(positions, start + k, V::mul(s, V::load(ux + k)), V::mul(s, V::load(uy + k)), step);
+    }
+  }
+}
+
+template <class V>
+void measure(const glm::vec2* positions, PointMotion* motions, std::size_t count, float x, float y) {
+  const typename V::F xs = V::set1(x);
+  const typename V::F ys = V::set1(y);
+  for (std::size_t i = 0; i < count; i += V::kWidth) {
+    typename V::F px, py;
+    V::split(floats(positions + i), px, py);
+    const typename V::F ry = V::sub(ys, py);
+    const typename V::F rx = V::sub(xs, px);
+    V::storeThirds(floats(motions + i), V::add(V::mul(ry, ry), V::mul(rx, rx)));
+  }
+}
+
+// p -= ((p - rest) dt) 0.7, the same for x and y, so it runs on (x, y) pairs;
+// the motion is p - last, then last = p. The distSq of each record is read
+// before its dx, dy are written, and only records below the current fifth
+// nearest (or NaN) leave the vector path.
+template <class V>
+void relax(const glm::vec2* rest, glm::vec2* positions, glm::vec2* last, PointMotion* motions, std::size_t count,
+           float dt, NearestFive& nearest) {
+  constexpr std::size_t kHalf = V::kWidth / 2;
+  const typename V::F step = V::set1(dt);
+  // Return-to-rest rate, per second.
+  const typename V::F rate = V::set1(0.7f);
+  typename V::F threshold = V::set1(nearest.threshold());
+  for (std::size_t i = 0; i < count; i += V::kWidth) {
+    float* records = floats(motions + i);
+    const int below = (V::notGreaterEqual(V::load(records), threshold) & V::kThirds[0]) |
+                      (V::notGreaterEqual(V::load(records + V::kWidth), threshold) & V::kThirds[1]) |
+                      (V::notGreaterEqual(V::load(records + 2 * V::kWidth), threshold) & V::kThirds[2]);
+    if (below != 0) {
+      for (std::size_t k = 0; k < V::kWidth; ++k)
+        nearest.offer(motions[i + k].distSq, static_cast<std::uint32_t>(i + k));
+      threshold = V::set1(nearest.threshold());
+    }
+    for (std::size_t h = 0; h < V::kWidth; h += kHalf) {
+      float* p = floats(positions + i + h);
+      float* l = floats(last + i + h);
+      typename V::F now = V::load(p);
+      now = V::sub(now, V::mul(V::mul(V::sub(now, V::load(floats(rest + i + h))), step), rate));
+      V::storePairs(records + 3 * h, V::sub(now, V::load(l)));
+      V::store(p, now);
+      V::store(l, now);
+    }
+  }
+}
+
+// One row's point c gives (P[c], P[c + 1], P[c], P[c + 256]) and the last
+// column only (P[255], P[511]); a vertex is (x, 0, y):
+//
+//   a = x  y  x' y'     (P[c], P[c + 1])        out: x 0 y x' | 0 y' x 0 | y X 0 Y
+//   b = X  Y  .  .      (P[c + 256])
+//
+// The same in-lane shuffles serve one point in 128 bits or two in 256 bits.
+struct MeshLanes {
+  __m128 v0, v1, v2;
+};
+
+inline MeshLanes meshPoint(__m128 a, __m128 b) {
+  const __m128 zero = _mm_setzero_ps();
+  const __m128 z = _mm_unpacklo_ps(a, zero);                                             // x 0 y 0
+  const __m128 t = _mm_shuffle_ps(a, b, _MM_SHUFFLE(0, 0, 1, 1));                        // y y X X
+  return {_mm_shuffle_ps(z, a, _MM_SHUFFLE(2, 1, 1, 0)),                                 // x 0 y x'
+          _mm_shuffle_ps(_mm_unpackhi_ps(zero, a), z, _MM_SHUFFLE(1, 0, 3, 0)),          // 0 y' x 0
+          _mm_shuffle_ps(t, _mm_unpacklo_ps(b, zero), _MM_SHUFFLE(2, 1, 2, 0))};         // y X 0 Y
+}
+
+template <class V>
+void mesh(const glm::vec2* positions, glm::vec3* vertices) {
+  float* out = &vertices->x;
+  for (int row = 0; row < 255; ++row) {
+    const float* here = floats(positions + row * 256);
+    const float* above = here + 2 * 256;
+    int c = 0;
+    if constexpr (V::kWidth == 8) {
+      // Points c and c + 1 side by side, one per 128-bit lane; the lanes'
+      // 12-float outputs are then put back in order with three stores.
+      for (; c + 2 <= 254; c += 2, out += 24) {
+        const __m256 a = _mm256_loadu2_m128(here + 2 * c + 2, here + 2 * c);
+        const __m256 b = _mm256_loadu2_m128(above + 2 * c + 2, above + 2 * c);
+        const __m256 zero = _mm256_setzero_ps();
+        const __m256 z = _mm256_unpacklo_ps(a, zero);
+        const __m256 t = _mm256_shuffle_ps(a, b, _MM_SHUFFLE(0, 0, 1, 1));
+        const __m256 v0 = _mm256_shuffle_ps(z, a, _MM_SHUFFLE(2, 1, 1, 0));
+        const __m256 v1 = _mm256_shuffle_ps(_mm256_unpackhi_ps(zero, a), z, _MM_SHUFFLE(1, 0, 3, 0));
+        const __m256 v2 = _mm256_shuffle_ps(t, _mm256_unpacklo_ps(b, zero), _MM_SHUFFLE(2, 1, 2, 0));
+        _mm256_storeu_ps(out, _mm256_permute2f128_ps(v0, v1, 0x20));
+        _mm256_storeu_ps(out + 8, _mm256_permute2f128_ps(v2, v0, 0x30));
+        _mm256_storeu_ps(out + 16, _mm256_permute2f128_ps(v1, v2, 0x31));
+      }
+    }
+    for (; c < 255; ++c, out += 12) {
+      const MeshLanes m = meshPoint(_mm_loadu_ps(here + 2 * c),
+                                    _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(above + 2 * c)));
+      _mm_storeu_ps(out, m.v0);
+      _mm_storeu_ps(out + 4, m.v1);
+      _mm_storeu_ps(out + 8, m.v2);
+    }
+    const float* last = here + 2 * 255;
+    const float* lastAbove = above + 2 * 255;
+    out[0] = last[0];
+    out[1] = 0.0f;
+    out[2] = last[1];
+    out[3] = lastAbove[0];
+    out[4] = 0.0f;
+    out[5] = lastAbove[1];
+    out += 6;
+  }
+}
+
+// Constant, so no code of a wider instruction set runs while the program starts.
+template <class V>
+constexpr Table kTable{&pushRing<V>, &pushSwell<V>, &pushRingPair<V>, &measure<V>, &relax<V>, &mesh<V>};
+
+}  // namespace
+}  // namespace sheet_kernels
