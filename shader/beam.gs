@@ -50,8 +50,9 @@ void main() {
   float core = max(worldHalf, MIN_CORE);
   float halfWidth = core + GLOW;
 #ifndef DRAW_OFFSCREEN
-  // No corner lies farther from its end than the cap's core plus the half width, on either axis, so a band
-  // whose two ends lie beyond that past the same edge of the view covers no pixel.
+  // The band's size on screen is known only from here on. No corner lies farther from its end than the cap's
+  // core plus the half width, on either axis, so a band whose two ends lie beyond that past the same edge of
+  // the view covers no pixel.
   vec2 reach = 0.5 * SCREEN + (core + halfWidth + CULL_SLACK);
   if (min(pa.x, pb.x) > reach.x || max(pa.x, pb.x) < -reach.x || min(pa.y, pb.y) > reach.y ||
       max(pa.y, pb.y) < -reach.y)
