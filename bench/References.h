@@ -19,7 +19,7 @@ constexpr std::size_t kApplyWaveBytes = 2 * kPointArrayBytes;
 constexpr std::size_t kMeasureBytes = kPointArrayBytes + kMotionBytes;
 // settle: the three point arrays and motions.
 constexpr std::size_t kSettleBytes = 3 * kPointArrayBytes + kMotionBytes;
-// buildMesh: the vertex array it writes.
+// buildMesh: the vertex array it writes; the upload: the vertex array it reads.
 constexpr std::size_t kMeshBytes = kVertexBytes;
 // A whole frame: all five arrays, 5,486,616 bytes.
 constexpr std::size_t kFrameBytes = 3 * kPointArrayBytes + kMotionBytes + kVertexBytes;

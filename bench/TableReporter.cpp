@@ -117,6 +117,7 @@ void TableReporter::Finalize() {
       {"measureDistances", "measureDistances", bench::kMeasureBytes, false},
       {"settle", "settle", bench::kSettleBytes, false},
       {"vertex rebuild", "buildMesh", bench::kMeshBytes, false},
+      {"upload", "upload", bench::kMeshBytes, false},
       {"CPU frame", "cpuFrame", bench::kFrameBytes, true},
       {"drawn frame", "drawnFrame", bench::kFrameBytes, true},
   };

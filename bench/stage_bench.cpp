@@ -1,10 +1,11 @@
-// Timings of the sheet's stages, one level's mid-level state each: wave pushes, distances, relaxation, mesh rebuild.
+// Timings of the sheet's stages in each level's mid-level state: wave pushes, distances, relaxation, mesh rebuild and upload.
 #include "bench/Registry.h"
 #include "bench/WarmLevel.h"
 
 #include <benchmark/benchmark.h>
 
 #include <string>
+#include <utility>
 
 namespace bench {
 namespace {
@@ -55,16 +56,26 @@ void BM_BuildMesh(benchmark::State& state, int index) {
   }
 }
 
+// The vertex array into the buffer object, as each frame re-specifies its whole store.
+void BM_Upload(benchmark::State& state, int index) {
+  WaveGrid& grid = warmLevel(index).restored().grid;
+  grid.buildMesh();
+  for (auto _ : state) grid.mesh.upload();
+}
+
 }  // namespace
 
 void registerStageBenchmarks() {
-  for (int index = 0; index < 3; ++index) {
-    const std::string level = kLevelNames[index];
-    benchmark::RegisterBenchmark(("applyWave/" + level).c_str(), BM_ApplyWave, index)->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark(("measureDistances/" + level).c_str(), BM_MeasureDistances, index)->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark(("settle/" + level).c_str(), BM_Settle, index)->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark(("buildMesh/" + level).c_str(), BM_BuildMesh, index)->Unit(benchmark::kMicrosecond);
-  }
+  using Case = void (*)(benchmark::State&, int);
+  const std::pair<const char*, Case> stages[] = {{"applyWave", BM_ApplyWave},
+                                                 {"measureDistances", BM_MeasureDistances},
+                                                 {"settle", BM_Settle},
+                                                 {"buildMesh", BM_BuildMesh},
+                                                 {"upload", BM_Upload}};
+  for (int index = 0; index < 3; ++index)
+    for (const auto& [stage, run] : stages)
+      benchmark::RegisterBenchmark((std::string(stage) + "/" + kLevelNames[index]).c_str(), run, index)
+          ->Unit(benchmark::kMicrosecond);
 }
 
 }  // namespace bench
