@@ -1,4 +1,4 @@
-// Benchmark support: the hidden window, the game's Renderer, and levels brought to a mid-level state by their own schedule.
+// Benchmark support: the shared window and Renderer, and the levels brought to a mid-level state by their own schedule.
 #pragma once
 
 #include "levels/Scene.h"

@@ -10,7 +10,7 @@
 namespace bench {
 namespace {
 
-// The level's waves of one frame, the sheet sampled where the level has brought it.
+// The level's waves of one frame, pushed onto the sheet as the level has bent it.
 void BM_ApplyWave(benchmark::State& state, int index) {
   WarmLevel& warm = warmLevel(index);
   warm.restored();
