@@ -3,6 +3,7 @@
 
 #include "render/ParticleSystem.h"
 #include "render/Renderer.h"
+#include "tests/support/HiddenWindow.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -23,42 +24,17 @@ void GLAPIENTRY onDebugMessage(GLenum, GLenum type, GLuint, GLenum severity, GLs
 }
 
 GLFWwindow* create() {
-  if (!glfwInit()) {
-    ADD_FAILURE() << "glfwInit failed (is DISPLAY set to a running X server?)";
+  const HiddenWindow hidden = openHiddenWindow("ka nu tests", true);
+  if (hidden.window == nullptr) {
+    ADD_FAILURE() << hidden.failure;
     return nullptr;
-  }
-  glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
-  glfwWindowHint(GLFW_SAMPLES, 4);
-  glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
-  glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
-  glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
-  glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
-  glfwWindowHint(GLFW_OPENGL_DEBUG_CONTEXT, GLFW_TRUE);
-  GLFWwindow* w = glfwCreateWindow(1366, 768, "ka nu tests", nullptr, nullptr);
-  if (w == nullptr) {
-    ADD_FAILURE() << "no OpenGL 3.3 core context";
-    glfwTerminate();
-    return nullptr;
-  }
-  glfwMakeContextCurrent(w);
-  glewExperimental = GL_TRUE;
-  if (glewInit() != GLEW_OK) {
-    ADD_FAILURE() << "glewInit failed";
-    return nullptr;
-  }
-  // glewInit probes with calls a core context rejects; that error is GLEW's.
-  while (glGetError() != GL_NO_ERROR) {
   }
   glEnable(GL_DEBUG_OUTPUT);
   glEnable(GL_DEBUG_OUTPUT_SYNCHRONOUS);
   glDebugMessageCallback(onDebugMessage, nullptr);
-  // The game binds one vertex array for the whole run; so do the tests.
-  GLuint vao = 0;
-  glGenVertexArrays(1, &vao);
-  glBindVertexArray(vao);
   // No glfwTerminate at exit: unloading the driver would hide its own
   // allocations from the leak checker's suppressions.
-  return w;
+  return hidden.window;
 }
 
 }  // namespace
