@@ -1,4 +1,5 @@
-# Shared by scripts/test and scripts/play: package set-up and the virtual X server.
+# Shared by scripts/test, scripts/play and scripts/bench: package set-up, build folders and the virtual X server.
+# shellcheck shell=bash
 
 KANU_PACKAGES=(cmake g++ make pkg-config libglfw3-dev libglew-dev libglm-dev libgl1-mesa-dri
   libpng-dev libgif-dev libgtest-dev libbenchmark-dev libx11-dev libxtst-dev xvfb xauth)
@@ -34,8 +35,8 @@ start_xvfb() {
   numberFile=$(mktemp)
   Xvfb -displayfd 3 -screen 0 1920x1080x24 +extension GLX -nolisten tcp 3>"$numberFile" >/dev/null 2>&1 &
   KANU_XVFB_PID=$!
-  local i n=""
-  for i in $(seq 200); do
+  local n=""
+  for _ in $(seq 200); do
     n=$(tr -dc '0-9' <"$numberFile")
     [[ -n $n ]] && break
     kill -0 "$KANU_XVFB_PID" 2>/dev/null || break
