@@ -11,9 +11,9 @@ Context gContext;
 
 namespace {
 
-using Ring = Physics::CircularWave<Physics::Single>;
-using Swell = Physics::CircularWave<Physics::Sinus>;
-using RingPair = Physics::WavePack<Ring, Ring>;
+using Physics::Ring;
+using Physics::RingPair;
+using Physics::Swell;
 
 std::array<std::unique_ptr<WarmLevel>, 3> gLevels;
 

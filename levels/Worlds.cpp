@@ -3,9 +3,9 @@
 
 namespace {
 
-using Ring = Physics::CircularWave<Physics::Single>;
-using Swell = Physics::CircularWave<Physics::Sinus>;
-using RingPair = Physics::WavePack<Ring, Ring>;
+using Physics::Ring;
+using Physics::RingPair;
+using Physics::Swell;
 
 // Every level's goal: centre (40, 60), radius 2.
 Goal levelGoal() { return Goal{glm::vec2(40.0f, 60.0f), 2.0f}; }

@@ -26,8 +26,6 @@ bool supported(Path path) {
 
 const Table& active() { return chosen() == Path::Avx2 ? avx2Table() : sse2Table(); }
 
-Path activePath() { return chosen(); }
-
 void use(Path path) {
   if (!supported(path)) throw std::invalid_argument("this CPU cannot run the chosen SIMD path");
   chosen() = path;

@@ -12,9 +12,9 @@
 
 namespace sheet_kernels {
 
-using Ring = Physics::CircularWave<Physics::Single>;
-using Swell = Physics::CircularWave<Physics::Sinus>;
-using RingPair = Physics::WavePack<Ring, Ring>;
+using Physics::Ring;
+using Physics::RingPair;
+using Physics::Swell;
 
 // Every kernel keeps the scalar formulas' operations and their order, lane by
 // lane, so each table gives the same bits. `count` is a multiple of 8.
@@ -40,7 +40,6 @@ enum class Path { Sse2, Avx2 };
 bool supported(Path path);
 // The table in use: the widest supported one unless a test chose another.
 const Table& active();
-Path activePath();
 // For tests that check every path against the plain formulas; throws
 // std::invalid_argument for a path this CPU cannot run.
 void use(Path path);

@@ -32,7 +32,7 @@ WaveGrid::WaveGrid(float spacing) {
 
 // Sampled at rest, so the field that pushes the sheet ignores where the sheet has gone.
 void WaveGrid::applyWave(WaveFunction wave, float dt) {
-  using namespace sheet_kernels;
+  using namespace Physics;
   if (const Ring* ring = wave.target<Ring>()) return pushInLanes(*ring, dt);
   if (const Swell* swell = wave.target<Swell>()) return pushInLanes(*swell, dt);
   if (const RingPair* pair = wave.target<RingPair>()) return pushInLanes(*pair, dt);
@@ -40,15 +40,15 @@ void WaveGrid::applyWave(WaveFunction wave, float dt) {
   pushEach(wave, dt);
 }
 
-void WaveGrid::pushInLanes(const sheet_kernels::Ring& wave, float dt) {
+void WaveGrid::pushInLanes(const Physics::Ring& wave, float dt) {
   sheet_kernels::active().pushRing(wave, restPositions.data(), positions.data(), kPoints, dt);
 }
 
-void WaveGrid::pushInLanes(const sheet_kernels::Swell& wave, float dt) {
+void WaveGrid::pushInLanes(const Physics::Swell& wave, float dt) {
   sheet_kernels::active().pushSwell(wave, restPositions.data(), positions.data(), kPoints, dt);
 }
 
-void WaveGrid::pushInLanes(const sheet_kernels::RingPair& wave, float dt) {
+void WaveGrid::pushInLanes(const Physics::RingPair& wave, float dt) {
   sheet_kernels::active().pushRingPair(wave, restPositions.data(), positions.data(), kPoints, dt);
 }
 

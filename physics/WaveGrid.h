@@ -37,10 +37,7 @@ class WaveGrid {
   template <class Wave>
     requires(!std::is_same_v<Wave, WaveFunction>)
   void applyWave(const Wave& wave, float dt) {
-    using namespace Physics;
-    using Ring = CircularWave<Single>;
-    if constexpr (std::is_same_v<Wave, Ring> || std::is_same_v<Wave, CircularWave<Sinus>> ||
-                  std::is_same_v<Wave, WavePack<Ring, Ring>>)
+    if constexpr (requires { pushInLanes(wave, dt); })
       pushInLanes(wave, dt);
     else
       pushEach(wave, dt);
@@ -71,9 +68,8 @@ class WaveGrid {
       positions[i].y = v.y * dt + positions[i].y;
     }
   }
-  void pushInLanes(const Physics::CircularWave<Physics::Single>& wave, float dt);
-  void pushInLanes(const Physics::CircularWave<Physics::Sinus>& wave, float dt);
-  void pushInLanes(const Physics::WavePack<Physics::CircularWave<Physics::Single>,
-                                           Physics::CircularWave<Physics::Single>>& wave,
-                   float dt);
+  // The level's own wave shapes, in the SIMD kernels.
+  void pushInLanes(const Physics::Ring& wave, float dt);
+  void pushInLanes(const Physics::Swell& wave, float dt);
+  void pushInLanes(const Physics::RingPair& wave, float dt);
 };

@@ -39,6 +39,11 @@ struct WavePack {
   glm::vec2 operator()(glm::vec2 p) const { return first(p) + second(p); }
 };
 
+// The three waves the levels raise.
+using Ring = CircularWave<Single>;
+using Swell = CircularWave<Sinus>;
+using RingPair = WavePack<Ring, Ring>;
+
 }  // namespace Physics
 
 // A copyable callable from vec2 to vec2 holding its own copy of one wave.

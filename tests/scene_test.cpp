@@ -14,9 +14,9 @@
 
 namespace {
 
-using Ring = Physics::CircularWave<Physics::Single>;
-using Swell = Physics::CircularWave<Physics::Sinus>;
-using RingPair = Physics::WavePack<Ring, Ring>;
+using Physics::Ring;
+using Physics::RingPair;
+using Physics::Swell;
 
 class SceneTest : public testgl::GlTest {
  protected:

@@ -17,9 +17,9 @@
 namespace {
 
 using sheet_kernels::Path;
-using Ring = Physics::CircularWave<Physics::Single>;
-using Swell = Physics::CircularWave<Physics::Sinus>;
-using RingPair = Physics::WavePack<Ring, Ring>;
+using Physics::Ring;
+using Physics::RingPair;
+using Physics::Swell;
 
 constexpr int kPoints = WaveGrid::kPoints;
 
