@@ -5,6 +5,7 @@
 #include "render/Shader.h"
 #include "render/VertexBuffer.h"
 #include "tests/support/GlContext.h"
+#include "tests/support/PrimitiveCount.h"
 
 #include <glm/gtc/type_ptr.hpp>
 #include <glm/mat4x4.hpp>
@@ -112,14 +113,8 @@ Picture render(const Shader& beam, const glm::mat4& mvp, int samples, const std:
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   beam.bind();
   glUniformMatrix4fv(glGetUniformLocation(beam.program, "MVP"), 1, GL_FALSE, glm::value_ptr(mvp));
-  GLuint query = 0;
-  glGenQueries(1, &query);
-  glBeginQuery(GL_PRIMITIVES_GENERATED, query);
-  draw();
-  glEndQuery(GL_PRIMITIVES_GENERATED);
   Picture picture;
-  glGetQueryObjectuiv(query, GL_QUERY_RESULT, &picture.primitives);
-  glDeleteQueries(1, &query);
+  picture.primitives = testgl::primitivesDuring(draw);
   if (multisample) multisample->resolveInto(target);
   picture.rgba = target.pixels();
   glDisableVertexAttribArray(0);
@@ -295,22 +290,20 @@ TEST_F(BeamCull, LooseSegmentsOffAndAcrossEveryEdgeLookTheSameWithAndWithoutTheC
   }
 }
 
-// The sheet's segments (to each point's right and upper neighbour, as the mesh holds them) whose ends both
-// lie more than `margin` pixels past the same edge of the view.
+// The segments of the sheet's mesh (as its last rebuild laid them out) whose ends both lie more than
+// `margin` pixels past the same edge of the view.
 int segmentsBeyond(const WaveGrid& grid, const glm::mat4& mvp, float margin) {
-  auto pixel = [&mvp](glm::vec2 p) {
-    const glm::vec4 clip = mvp * glm::vec4(p.x, 0.0f, p.y, 1.0f);
+  auto pixel = [&mvp](const glm::vec3& p) {
+    const glm::vec4 clip = mvp * glm::vec4(p, 1.0f);
     return glm::vec2(clip.x / clip.w + 1.0f, clip.y / clip.w + 1.0f) * glm::vec2(0.5f * kWidth, 0.5f * kHeight);
   };
   int beyond = 0;
-  auto count = [&](glm::vec2 a, glm::vec2 b) {
+  const std::vector<glm::vec3>& ends = grid.mesh.vertices;
+  for (std::size_t i = 0; i + 1 < ends.size(); i += 2) {
+    const glm::vec2 a = pixel(ends[i]);
+    const glm::vec2 b = pixel(ends[i + 1]);
     beyond += std::min(a.x, b.x) > kWidth + margin || std::max(a.x, b.x) < -margin ||
               std::min(a.y, b.y) > kHeight + margin || std::max(a.y, b.y) < -margin;
-  };
-  for (int i = 0; i < WaveGrid::kPoints - WaveGrid::kSide; ++i) {
-    const glm::vec2 here = pixel(grid.positions[i]);
-    if (i % WaveGrid::kSide != WaveGrid::kSide - 1) count(here, pixel(grid.positions[i + 1]));
-    count(here, pixel(grid.positions[i + WaveGrid::kSide]));
   }
   return beyond;
 }
@@ -341,7 +334,12 @@ TEST_F(BeamCull, TheSheetLooksTheSameFromEveryCameraWithAndWithoutTheCull) {
       {"slanted over the middle", slantedCamera({64, 10, 30}, {66, 0, 40}), false},
       {"slanted out of the sheet", slantedCamera({20, 10, 20}, {10, 0, 10}), false},
   };
+  grid.buildMesh();
   for (const auto& view : views) {
+    // The game's band reaches 3 pixels from its ends (0.75 of core and 2.25 of half width): every segment
+    // nearer than that to the view is drawn, and any more than a few pixels past an edge is dropped.
+    const int farBeyond = segmentsBeyond(grid, view.mvp, 5.0f);
+    const int nearBeyond = segmentsBeyond(grid, view.mvp, 3.0f);
     for (int samples : {1, 4}) {
       SCOPED_TRACE(testing::Message() << view.name << ", " << samples << " samples");
       const Picture with = render(culled, view.mvp, samples, [&] { grid.draw(culled, view.mvp); });
@@ -351,10 +349,8 @@ TEST_F(BeamCull, TheSheetLooksTheSameFromEveryCameraWithAndWithoutTheCull) {
       if (!view.fromAbove) continue;
       // From above every end is in front of the eye, so without the cull every segment becomes a band.
       EXPECT_EQ(without.primitives, 2u * kSegments);
-      // The game's band reaches 3 pixels from its ends (0.75 of core and 2.25 of half width): every segment
-      // nearer than that to the view is drawn, and any more than a few pixels past an edge is dropped.
-      EXPECT_GE(with.primitives, 2u * (kSegments - segmentsBeyond(grid, view.mvp, 3.0f)));
-      EXPECT_LE(with.primitives, 2u * (kSegments - segmentsBeyond(grid, view.mvp, 5.0f)));
+      EXPECT_GE(with.primitives, 2u * (kSegments - nearBeyond));
+      EXPECT_LE(with.primitives, 2u * (kSegments - farBeyond));
       EXPECT_LT(with.primitives, 2u * kSegments / 10) << "most of the sheet lies off screen";
     }
   }

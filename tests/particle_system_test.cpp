@@ -159,7 +159,7 @@ TEST_F(ParticleStore, RedrawRefillsTheVertexListInPlace) {
   EXPECT_EQ(back[3], 4.0f);
 }
 
-// The store's clock as it was first specified, a float that only grows: the reference for the first 1024 s.
+// The store's original clock, a float that only grows: the reference for the first 1024 s.
 struct PlainStore {
   void emit(const glm::vec3& position, const glm::vec3& velocity, float lifetime) {
     particles.push_back(Particle{position, velocity, time + lifetime});

@@ -10,8 +10,9 @@
 #include <tuple>
 #include <vector>
 
+// Frames a schedule runs; tests/CMakeLists.txt sets fewer for the slow sanitizer tree.
 #ifndef KANU_EXACT_FRAMES
-#define KANU_EXACT_FRAMES 2000
+#error "KANU_EXACT_FRAMES is set by the build"
 #endif
 
 namespace {
