@@ -11,10 +11,6 @@ Context gContext;
 
 namespace {
 
-using Physics::Ring;
-using Physics::RingPair;
-using Physics::Swell;
-
 std::array<std::unique_ptr<WarmLevel>, 3> gLevels;
 
 float replayTime(int frame) { return kWarmSeconds + static_cast<float>(frame % kReplayFrames) * kDt; }
@@ -29,13 +25,11 @@ WarmLevel::WarmLevel(int index) : index(index), level(buildLevel(index, gContext
   }
   positions_ = level->grid.positions;
   lastPositions_ = level->grid.lastPositions;
-  motions_ = level->grid.motions;
 }
 
 Scene& WarmLevel::restored() {
   level->grid.positions = positions_;
   level->grid.lastPositions = lastPositions_;
-  level->grid.motions = motions_;
   rewind(0);
   return *level;
 }
@@ -45,25 +39,10 @@ void WarmLevel::rewind(int frame) {
   level->player.position = post_;
 }
 
-// The waves levels/Worlds.cpp builds at elapsed time e; in the replayed span, from 8 s to 10 s,
-// World01's ring and both of World03's pairs are always on.
 void WarmLevel::applyWaves(int frame) {
-  const float e = replayTime(frame);
-  WaveGrid& grid = level->grid;
-  const glm::vec2 a(50.1f, 50.1f);
-  const glm::vec2 b(30.1f, 45.1f);
-  switch (index) {
-    case 0:
-      grid.applyWave(Ring{a, e}, kDt);
-      break;
-    case 1:
-      grid.applyWave(Swell{glm::vec2(80.1f, 50.1f), e}, kDt);
-      break;
-    default:
-      grid.applyWave(RingPair{Ring{a, e * 1.2f}, Ring{b, e * 1.2f}}, kDt);
-      grid.applyWave(RingPair{Ring{a, e * 1.4f - 4.5f}, Ring{b, e * 1.4f - 4.5f}}, kDt);
-      break;
-  }
+  using Waves = void (*)(WaveGrid&, float, float);
+  constexpr Waves kWaves[] = {World01::applyWaves, World02::applyWaves, World03::applyWaves};
+  kWaves[index](level->grid, replayTime(frame), kDt);
 }
 
 WarmLevel& warmLevel(int index) {

@@ -42,7 +42,7 @@ class WarmLevel {
   Scene& restored();
   // Before timed frame `frame`: the clock at the frame's place in the replayed schedule, the player at its post.
   void rewind(int frame);
-  // Applies this level's waves for frame `frame` of the replay to the sheet, as the level's own update does.
+  // Applies this level's waves for frame `frame` of the replay to the sheet, by the level's own wave step.
   void applyWaves(int frame);
 
   const int index;
@@ -52,7 +52,7 @@ class WarmLevel {
   glm::vec2 post_;
   std::vector<glm::vec2> positions_;
   std::vector<glm::vec2> lastPositions_;
-  std::vector<PointMotion> motions_;
+  // No copy of the motion records: each frame's distances and relaxation rewrite them before they are read.
 };
 
 // The warm level of index 0, 1 or 2, built on first use and kept for the run.

@@ -16,24 +16,34 @@ World01::World01(GLFWwindow* window, Renderer& renderer) : Scene(window, rendere
 World02::World02(GLFWwindow* window, Renderer& renderer) : Scene(window, renderer, levelGoal()) {}
 World03::World03(GLFWwindow* window, Renderer& renderer) : Scene(window, renderer, levelGoal()) {}
 
-// One ring spreading at one unit per second while 1 < e < 30.5.
 bool World01::update(float dt) {
-  const float e = elapsed;
-  if (e > 1.0f && e < 30.5f) grid.applyWave(Ring{glm::vec2(50.1f, 50.1f), e}, dt);
+  applyWaves(grid, elapsed, dt);
   return Scene::update(dt);
 }
 
-// A sinusoidal wave whose phase grows by one radian per second, always.
 bool World02::update(float dt) {
-  const float e = elapsed;
-  grid.applyWave(Swell{glm::vec2(80.1f, 50.1f), e}, dt);
+  applyWaves(grid, elapsed, dt);
   return Scene::update(dt);
+}
+
+bool World03::update(float dt) {
+  applyWaves(grid, elapsed, dt);
+  return Scene::update(dt);
+}
+
+// One ring spreading at one unit per second while 1 < e < 30.5.
+void World01::applyWaves(WaveGrid& grid, float e, float dt) {
+  if (e > 1.0f && e < 30.5f) grid.applyWave(Ring{glm::vec2(50.1f, 50.1f), e}, dt);
+}
+
+// A sinusoidal wave whose phase grows by one radian per second, always.
+void World02::applyWaves(WaveGrid& grid, float e, float dt) {
+  grid.applyWave(Swell{glm::vec2(80.1f, 50.1f), e}, dt);
 }
 
 // Two rings at 1.2 units per second from the start; from e > 4.5 a faster
 // pair follows from the same centres, starting at radius 1.8.
-bool World03::update(float dt) {
-  const float e = elapsed;
+void World03::applyWaves(WaveGrid& grid, float e, float dt) {
   const glm::vec2 a(50.1f, 50.1f);
   const glm::vec2 b(30.1f, 45.1f);
   grid.applyWave(RingPair{Ring{a, e * 1.2f}, Ring{b, e * 1.2f}}, dt);
@@ -41,7 +51,6 @@ bool World03::update(float dt) {
     const float r = e * 1.4f - 4.5f;
     grid.applyWave(RingPair{Ring{a, r}, Ring{b, r}}, dt);
   }
-  return Scene::update(dt);
 }
 
 std::unique_ptr<Scene> buildLevel(int index, GLFWwindow* window, Renderer& renderer) {
