@@ -4,6 +4,7 @@
 #include "physics/WaveGrid.h"
 
 #include <cstddef>
+#include <string>
 
 namespace bench {
 
@@ -29,5 +30,9 @@ constexpr std::size_t kReferenceSizes[] = {kApplyWaveBytes, kMeasureBytes, kSett
 
 // One std::sin(double) per point, as World02's wave takes.
 constexpr int kSines = WaveGrid::kPoints;
+
+// The references' benchmark names, as registered and as the table looks them up.
+inline std::string memcpyName(std::size_t bytes) { return "memcpy/" + std::to_string(bytes); }
+inline std::string sinesName() { return "sines/" + std::to_string(kSines); }
 
 }  // namespace bench

@@ -50,8 +50,6 @@ std::string bytes(std::size_t n) {
   return text + " B";
 }
 
-std::string memcpyName(std::size_t n) { return "memcpy/" + std::to_string(n); }
-
 std::string padded(std::string text, std::size_t width) {
   // "µ" is two bytes but one column.
   std::size_t columns = 0;
@@ -59,8 +57,6 @@ std::string padded(std::string text, std::size_t width) {
   if (columns < width) text.append(width - columns, ' ');
   return text;
 }
-
-const std::string kSines = "sines/65536";
 
 }  // namespace
 
@@ -105,6 +101,8 @@ std::string TableReporter::cell(const std::string& name, const std::string& refe
 
 void TableReporter::Finalize() {
   using bench::kLevelNames;
+  using bench::memcpyName;
+  using bench::sinesName;
   struct Row {
     const char* label;
     const char* stage;
@@ -130,13 +128,13 @@ void TableReporter::Finalize() {
     for (int index = 0; index < 3; ++index) {
       const std::string name = std::string(row.stage) + "/" + kLevelNames[index];
       const bool sine = row.sineInWorld02 && index == 1;
-      out << padded(sine ? cell(name, kSines, "× sin") : cell(name, memcpyName(row.bytes), "× mem"), 24);
+      out << padded(sine ? cell(name, sinesName(), "× sin") : cell(name, memcpyName(row.bytes), "× mem"), 24);
     }
     out << "\n";
   }
   out << "× mem: over memcpy of the bytes the stage reads and writes; × sin: over 65,536 std::sin(double)\n";
   out << "references:";
   for (std::size_t n : bench::kReferenceSizes) out << " memcpy " << bytes(n) << " " << cell(memcpyName(n), "", "") << ";";
-  out << " sines " << cell(kSines, "", "") << "\n";
+  out << " sines " << cell(sinesName(), "", "") << "\n";
   out << "(" << context_ << "; other work on the machine makes the times noisy)\n";
 }

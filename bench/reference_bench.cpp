@@ -6,7 +6,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <string>
 #include <vector>
 
 namespace bench {
@@ -46,9 +45,9 @@ void BM_Sines(benchmark::State& state) {
 
 void registerReferenceBenchmarks() {
   for (std::size_t bytes : kReferenceSizes)
-    benchmark::RegisterBenchmark(("memcpy/" + std::to_string(bytes)).c_str(), BM_Memcpy, bytes)
+    benchmark::RegisterBenchmark(memcpyName(bytes).c_str(), BM_Memcpy, bytes)
         ->Unit(benchmark::kMicrosecond);
-  benchmark::RegisterBenchmark("sines/65536", BM_Sines)->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark(sinesName().c_str(), BM_Sines)->Unit(benchmark::kMicrosecond);
 }
 
 }  // namespace bench

@@ -56,7 +56,7 @@ void BM_BuildMesh(benchmark::State& state, int index) {
   }
 }
 
-// The vertex array into the buffer object, as each frame re-specifies its whole store.
+// The vertex array into the buffer object, as each frame replaces its whole store.
 void BM_Upload(benchmark::State& state, int index) {
   WaveGrid& grid = warmLevel(index).restored().grid;
   grid.buildMesh();
