@@ -4,6 +4,7 @@
 #include "bench/WarmLevel.h"
 #include "render/ParticleSystem.h"
 #include "render/Renderer.h"
+#include "render/VertexArray.h"
 #include "tests/support/HiddenWindow.h"
 
 #include <GL/glew.h>
@@ -68,24 +69,27 @@ int main(int argc, char** argv) {
 
   const testgl::HiddenWindow hidden = testgl::openHiddenWindow("ka nu bench", false);
   if (hidden.window == nullptr) return fail(("needs an X display with OpenGL 3.3 core: " + hidden.failure).c_str());
-  if (!drawsWhileHidden()) return fail("the hidden window is not drawn into, so a drawn frame would time nothing");
-  std::unique_ptr<Renderer> renderer = quietRenderer();
-  if (renderer == nullptr || !linked(renderer->shaders[0]) || !linked(renderer->shaders[1]) ||
-      !linked(renderer->shaders[2]))
-    return fail("the game's shaders in shader/ did not build");
+  {
+    // The game binds one vertex array for the whole run; like every GL object here it goes before GLFW.
+    const VertexArray vertexArray;
+    if (!drawsWhileHidden()) return fail("the hidden window is not drawn into, so a drawn frame would time nothing");
+    std::unique_ptr<Renderer> renderer = quietRenderer();
+    if (renderer == nullptr || !linked(renderer->shaders[0]) || !linked(renderer->shaders[1]) ||
+        !linked(renderer->shaders[2]))
+      return fail("the game's shaders in shader/ did not build");
 
-  bench::gContext = {hidden.window, renderer.get()};
-  bench::registerReferenceBenchmarks();
-  bench::registerStageBenchmarks();
-  bench::registerFrameBenchmarks();
-  TableReporter table;
-  benchmark::RunSpecifiedBenchmarks(&table);
+    bench::gContext = {hidden.window, renderer.get()};
+    bench::registerReferenceBenchmarks();
+    bench::registerStageBenchmarks();
+    bench::registerFrameBenchmarks();
+    TableReporter table;
+    benchmark::RunSpecifiedBenchmarks(&table);
 
-  // As the game ends: every GL object goes while the context is current, GLFW last.
-  bench::releaseWarmLevels();
-  renderer.reset();
-  gParticles.reset();
-  glDeleteVertexArrays(1, &hidden.vertexArray);
+    // As the game ends: every GL object goes while the context is current, GLFW last.
+    bench::releaseWarmLevels();
+    renderer.reset();
+    gParticles.reset();
+  }
   glfwTerminate();
   benchmark::Shutdown();
   return 0;

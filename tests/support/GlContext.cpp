@@ -3,6 +3,7 @@
 
 #include "render/ParticleSystem.h"
 #include "render/Renderer.h"
+#include "render/VertexArray.h"
 #include "tests/support/HiddenWindow.h"
 
 #include <cstdio>
@@ -29,6 +30,9 @@ GLFWwindow* create() {
     ADD_FAILURE() << hidden.failure;
     return nullptr;
   }
+  // The game binds one vertex array for the whole run; this one is never deleted, as the context
+  // outlives every test. The static pointer keeps it reachable for the leak checker.
+  [[maybe_unused]] static const VertexArray* const vertexArray = new VertexArray;
   glEnable(GL_DEBUG_OUTPUT);
   glEnable(GL_DEBUG_OUTPUT_SYNCHRONOUS);
   glDebugMessageCallback(onDebugMessage, nullptr);

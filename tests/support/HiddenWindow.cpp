@@ -1,4 +1,4 @@
-// Test and benchmark support: the hidden window's hints, context, GLEW and vertex array, in the game's order.
+// Test and benchmark support: the hidden window's hints, context and GLEW, in the game's order.
 #include "tests/support/HiddenWindow.h"
 
 namespace testgl {
@@ -31,9 +31,6 @@ HiddenWindow openHiddenWindow(const char* title, bool debugContext) {
   // glewInit probes with calls a core context rejects; that error is GLEW's.
   while (glGetError() != GL_NO_ERROR) {
   }
-  // The game binds one vertex array for the whole run.
-  glGenVertexArrays(1, &result.vertexArray);
-  glBindVertexArray(result.vertexArray);
   result.window = window;
   return result;
 }
