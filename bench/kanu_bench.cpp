@@ -6,16 +6,14 @@
 #include "render/Renderer.h"
 #include "render/VertexArray.h"
 #include "tests/support/HiddenWindow.h"
+#include "tests/support/StdoutCapture.h"
 
 #include <GL/glew.h>
 #include <GLFW/glfw3.h>
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
-#include <iostream>
 #include <memory>
 
 namespace {
@@ -24,20 +22,11 @@ namespace {
 // is emptied first, so a source that fails to open does not wait for a key.
 std::unique_ptr<Renderer> quietRenderer() {
   if (std::freopen("/dev/null", "r", stdin) == nullptr) return nullptr;
-  std::cout.flush();
-  std::fflush(stdout);
-  const int saved = dup(1);
-  const int null = open("/dev/null", O_WRONLY);
-  dup2(null, 1);
-  close(null);
-  auto renderer = std::make_unique<Renderer>();
-  std::cout.flush();
-  std::fflush(stdout);
-  dup2(saved, 1);
-  close(saved);
-  return renderer;
+  testgl::StdoutCapture quiet;
+  return std::make_unique<Renderer>();
 }
 
+// A program that fails to link still has a name, so the name alone does not tell.
 bool linked(const Shader& shader) {
   GLint ok = GL_FALSE;
   if (shader.program != 0) glGetProgramiv(shader.program, GL_LINK_STATUS, &ok);

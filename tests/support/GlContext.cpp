@@ -1,4 +1,4 @@
-// Test support: the hidden window, the debug hook, offscreen targets and console capture.
+// Test support: the hidden window, the debug hook, offscreen targets, the quiet Renderer and fed standard input.
 #include "tests/support/GlContext.h"
 
 #include "render/ParticleSystem.h"
@@ -10,8 +10,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iostream>
-#include <sstream>
 #include <unistd.h>
 
 namespace testgl {
@@ -133,33 +131,6 @@ std::vector<unsigned char> Target::pixels() const {
   glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
   return rgba;
 }
-
-StdoutCapture::StdoutCapture() {
-  std::cout.flush();
-  std::fflush(stdout);
-  char name[] = "/tmp/kanu-stdout-XXXXXX";
-  int fd = mkstemp(name);
-  path_ = name;
-  saved_ = dup(1);
-  dup2(fd, 1);
-  close(fd);
-}
-
-std::string StdoutCapture::finish() {
-  if (done_) return {};
-  done_ = true;
-  std::cout.flush();
-  std::fflush(stdout);
-  dup2(saved_, 1);
-  close(saved_);
-  std::ifstream in(path_, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  std::filesystem::remove(path_);
-  return text.str();
-}
-
-StdoutCapture::~StdoutCapture() { finish(); }
 
 std::unique_ptr<Renderer> quietRenderer() {
   feedStdin("\n\n\n");

@@ -1,6 +1,8 @@
 // Test support: one hidden GLFW window per test process with a real 3.3 core debug context.
 #pragma once
 
+#include "tests/support/StdoutCapture.h"
+
 #include <GL/glew.h>
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
@@ -68,19 +70,6 @@ class Target {
   GLuint framebuffer = 0;
   GLuint colour = 0;
   GLuint depth = 0;
-};
-
-// Redirects standard output (fd 1) into a string until finish().
-class StdoutCapture {
- public:
-  StdoutCapture();
-  ~StdoutCapture();
-  std::string finish();
-
- private:
-  int saved_ = -1;
-  std::string path_;
-  bool done_ = false;
 };
 
 // The game's Renderer with the real shaders (run from the repository root),
