@@ -63,41 +63,6 @@ Shader loadBeam(const std::string& defines = "") {
 
 const char* const kDrawAll = "#define DRAW_OFFSCREEN\n";
 
-// A colour + depth framebuffer with several samples per pixel, like the game's window; bound while it lives.
-class MultisampleTarget {
- public:
-  explicit MultisampleTarget(int samples) {
-    glGenFramebuffers(1, &framebuffer_);
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
-    glGenRenderbuffers(2, renderbuffers_);
-    glBindRenderbuffer(GL_RENDERBUFFER, renderbuffers_[0]);
-    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, kWidth, kHeight);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, renderbuffers_[0]);
-    glBindRenderbuffer(GL_RENDERBUFFER, renderbuffers_[1]);
-    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH24_STENCIL8, kWidth, kHeight);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, renderbuffers_[1]);
-    EXPECT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
-  }
-  ~MultisampleTarget() {
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glDeleteRenderbuffers(2, renderbuffers_);
-    glDeleteFramebuffers(1, &framebuffer_);
-  }
-  MultisampleTarget(const MultisampleTarget&) = delete;
-  MultisampleTarget& operator=(const MultisampleTarget&) = delete;
-
-  // Averages the samples into `target`'s single-sample picture.
-  void resolveInto(const testgl::Target& target) const {
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target.framebuffer);
-    glBlitFramebuffer(0, 0, kWidth, kHeight, 0, 0, kWidth, kHeight, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-  }
-
- private:
-  GLuint framebuffer_ = 0;
-  GLuint renderbuffers_[2] = {0, 0};
-};
-
 struct Picture {
   std::vector<unsigned char> rgba;
   // Triangles the geometry stage emitted: two a drawn band.
@@ -107,8 +72,9 @@ struct Picture {
 // One frame of the sheet's part: cleared to black, `beam` bound as the game binds it, then `draw`.
 Picture render(const Shader& beam, const glm::mat4& mvp, int samples, const std::function<void()>& draw) {
   testgl::Target target;
-  std::optional<MultisampleTarget> multisample;
-  if (samples > 1) multisample.emplace(samples);
+  // Several samples per pixel, like the game's window, resolved into `target` after the draw.
+  std::optional<testgl::Target> multisample;
+  if (samples > 1) multisample.emplace(kWidth, kHeight, samples);
   glClearColor(0, 0, 0, 1);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   beam.bind();

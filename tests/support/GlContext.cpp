@@ -94,16 +94,23 @@ Program::~Program() {
   glDeleteProgram(program);
 }
 
-Target::Target(int w, int h) : width(w), height(h) {
+Target::Target(int w, int h, int samples) : width(w), height(h) {
+  const auto storage = [&](GLenum format) {
+    if (samples > 1) {
+      glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, format, w, h);
+    } else {
+      glRenderbufferStorage(GL_RENDERBUFFER, format, w, h);
+    }
+  };
   glGenFramebuffers(1, &framebuffer);
   glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
   glGenRenderbuffers(1, &colour);
   glBindRenderbuffer(GL_RENDERBUFFER, colour);
-  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+  storage(GL_RGBA8);
   glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour);
   glGenRenderbuffers(1, &depth);
   glBindRenderbuffer(GL_RENDERBUFFER, depth);
-  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
+  storage(GL_DEPTH24_STENCIL8);
   glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth);
   EXPECT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
   glViewport(0, 0, w, h);
@@ -114,6 +121,12 @@ Target::~Target() {
   glDeleteRenderbuffers(1, &depth);
   glDeleteRenderbuffers(1, &colour);
   glDeleteFramebuffers(1, &framebuffer);
+}
+
+void Target::resolveInto(const Target& single) const {
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, single.framebuffer);
+  glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
 }
 
 std::vector<unsigned char> Target::pixel(int x, int y) const {

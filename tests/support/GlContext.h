@@ -53,9 +53,11 @@ extern const char* const kWhiteFragment;
 
 // Offscreen RGBA8 colour + depth target of the window's size, bound as the draw
 // and read framebuffer while it lives, so pictures do not depend on the window.
+// With more than one sample per pixel (as the game's window has) its pixels
+// are read after resolveInto a single-sample Target.
 class Target {
  public:
-  Target(int width = 1366, int height = 768);
+  Target(int width = 1366, int height = 768, int samples = 1);
   ~Target();
   Target(const Target&) = delete;
   Target& operator=(const Target&) = delete;
@@ -64,6 +66,8 @@ class Target {
   std::vector<unsigned char> pixel(int x, int y) const;
   // All pixels, bottom row first.
   std::vector<unsigned char> pixels() const;
+  // Averages this target's samples into `single`, a target of the same size.
+  void resolveInto(const Target& single) const;
 
   int width;
   int height;
