@@ -33,6 +33,12 @@ std::vector<std::string> mergedEnvironment(const std::vector<std::string>& extra
 
 }  // namespace
 
+std::size_t countStartingWith(const std::vector<Line>& lines, const std::string& prefix) {
+  std::size_t n = 0;
+  for (const Line& line : lines) n += line.text.starts_with(prefix);
+  return n;
+}
+
 GameProcess::GameProcess(const std::string& program, const std::string& directory,
                          const std::vector<std::string>& environment, const std::vector<int>& closed) {
   int in[2], out[2], err[2];
@@ -45,7 +51,6 @@ GameProcess::GameProcess(const std::string& program, const std::string& director
   std::string path = program;
   char* argv[] = {path.data(), nullptr};
 
-  start_ = Clock::now();
   pid_ = fork();
   if (pid_ == 0) {
     // A test that dies (or is killed on a timeout) takes its game with it.
@@ -172,13 +177,19 @@ std::optional<Line> GameProcess::waitForPrefix(const std::string& prefix, std::s
   std::optional<Line> found;
   changed_.wait_for(lock, timeout, [&] {
     for (std::size_t i = from; i < lines_.size(); ++i)
-      if (lines_[i].text.rfind(prefix, 0) == 0) {
+      if (lines_[i].text.starts_with(prefix)) {
         found = lines_[i];
         return true;
       }
     return closed_;
   });
   return found;
+}
+
+bool GameProcess::waitForCount(const std::string& prefix, std::size_t count, std::chrono::milliseconds timeout) const {
+  std::unique_lock lock(mutex_);
+  changed_.wait_for(lock, timeout, [&] { return countStartingWith(lines_, prefix) >= count || closed_; });
+  return countStartingWith(lines_, prefix) >= count;
 }
 
 bool GameProcess::writeStdin(const std::string& text) {

@@ -20,6 +20,9 @@ struct Line {
   Clock::time_point time;
 };
 
+// How many of `lines` start with `prefix`.
+std::size_t countStartingWith(const std::vector<Line>& lines, const std::string& prefix);
+
 class GameProcess {
  public:
   // Starts `program` with no arguments in `directory`. `environment` entries
@@ -33,7 +36,6 @@ class GameProcess {
   GameProcess& operator=(const GameProcess&) = delete;
 
   bool started() const { return pid_ > 0; }
-  Clock::time_point startTime() const { return start_; }
 
   // Called from the reader thread with each standard output line as it comes (set before output matters).
   void onLine(std::function<void(const Line&)> callback);
@@ -46,6 +48,8 @@ class GameProcess {
   std::optional<Line> waitForLine(std::size_t index, std::chrono::milliseconds timeout) const;
   // Waits for the first line from number `from` on that starts with `prefix`.
   std::optional<Line> waitForPrefix(const std::string& prefix, std::size_t from, std::chrono::milliseconds timeout) const;
+  // Waits until `count` lines start with `prefix`; whether they do.
+  bool waitForCount(const std::string& prefix, std::size_t count, std::chrono::milliseconds timeout) const;
 
   // Writes to the child's standard input.
   bool writeStdin(const std::string& text);
@@ -63,7 +67,6 @@ class GameProcess {
   int in_ = -1;
   int out_ = -1;
   int err_ = -1;
-  Clock::time_point start_;
   std::optional<int> status_;
   std::thread reader_;
 

@@ -37,17 +37,14 @@ class GameTest : public ::testing::Test {
               const std::vector<int>& closed = {}) {
     game = std::make_unique<GameProcess>(KANU_GAME, directory, environment, closed);
     ASSERT_TRUE(game->started());
-    pilot = std::make_unique<Pilot>(x, *game);
-    window = x.findWindow("ka nu", 30s);
+    window = showGameWindow(x);
     ASSERT_NE(window, 0ul) << "no window titled \"ka nu\"; standard error: " << game->errors();
-    pilot->window = window;
-    x.focus(window);
-    pilot->rest();
+    pilot = std::make_unique<Pilot>(x, *game, window);
   }
 
-  // Waits for the twelve lines of the start-up; the first frame follows the last of them.
+  // Waits for the start-up lines; the first frame follows the last of them.
   Clock::time_point loaded() {
-    const std::optional<Line> last = game->waitForLine(11, 60s);
+    const std::optional<Line> last = pilot->waitForStartUp();
     EXPECT_TRUE(last) << "the start-up did not finish";
     return last ? last->time : Clock::now();
   }
@@ -58,8 +55,7 @@ class GameTest : public ::testing::Test {
     launch();
     if (HasFatalFailure()) return Clock::now();
     const Clock::time_point start = loaded();
-    EXPECT_TRUE(pilot->waitForSheet(30s)) << "the first level did not show";
-    x.holdKey(XK_c, 500ms);
+    EXPECT_TRUE(pilot->goOn()) << "the first level did not show";
     return start;
   }
 
@@ -74,21 +70,10 @@ class GameTest : public ::testing::Test {
   // The seconds that a win line reports.
   static double reported(const Line& win) { return std::stod(win.text.substr(std::string(kWinPrefix).size())); }
 
-  // Holds Esc (long enough to span a frame's key poll) until the game ends, a few times at most; its exit status.
-  std::optional<int> quit() {
-    std::optional<int> status;
-    for (int attempt = 0; attempt < 3 && !status; ++attempt) {
-      x.holdKey(XK_Escape, 500ms);
-      status = game->waitExit(3s);
-    }
-    return status;
-  }
-
-  // Esc after a win: key states are only read again once the next level has drawn its first frame.
-  std::optional<int> quitAfterPause(const Line& win) {
-    std::this_thread::sleep_until(win.time + kPause + 500ms);
-    return quit();
-  }
+  // Esc until the game ends; its exit status.
+  std::optional<int> quit() { return pilot->quit(); }
+  // Esc in the level after the win `win`.
+  std::optional<int> quitAfterPause(const Line& win) { return pilot->quitInLevel(win.time + kPause); }
 
   // A screenshot once the window shows a frame drawn `after` the call.
   Image lookAfter(std::chrono::milliseconds after = 200ms) {

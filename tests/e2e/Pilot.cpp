@@ -1,6 +1,10 @@
 // The pilot's loop: look, estimate where the goal lies, point the cursor there at top speed.
 #include "tests/e2e/Pilot.h"
 
+#include "tests/support/StartUpLines.h"
+
+#include <X11/keysym.h>
+
 #include <cmath>
 #include <thread>
 
@@ -10,6 +14,10 @@ namespace {
 
 // Time between looks: fast enough to correct for the waves, slow enough to leave the game its processor.
 constexpr std::chrono::milliseconds kLookInterval{25};
+// How long a key is held: long enough to span a frame's key poll.
+constexpr std::chrono::milliseconds kKeyHold{500};
+// A level has drawn its first frame by this long after it starts.
+constexpr std::chrono::milliseconds kFirstFrame{500};
 // A swarm this far from the centre (in pixels) or nearer makes a picture worth keeping.
 constexpr double kPictureReach = 250.0;
 // Half-size (in lattice units) by which each search square grows; the view reaches 10 units up and down.
@@ -26,13 +34,52 @@ Vec searchCorner(Vec centre, int n) {
 
 }  // namespace
 
-std::size_t countWins(const std::vector<Line>& lines) {
-  std::size_t n = 0;
-  for (const Line& line : lines) n += line.text.rfind(kWinPrefix, 0) == 0;
-  return n;
+XWindow showGameWindow(XSession& x) {
+  const XWindow window = x.findWindow("ka nu", std::chrono::seconds(30));
+  if (window != 0) x.focus(window);
+  return window;
 }
 
-void Pilot::rest() { x_.movePointer(window, static_cast<int>(kCentreX), static_cast<int>(kCentreY)); }
+Pilot::Pilot(XSession& x, GameProcess& game, XWindow window) : window(window), x_(x), game_(game) { rest(); }
+
+std::optional<Line> Pilot::waitForStartUp() {
+  return game_.waitForLine(testcases::startUpLines().size() - 1, std::chrono::minutes(1));
+}
+
+bool Pilot::goOn() {
+  if (!waitForSheet(std::chrono::seconds(30))) return false;
+  x_.holdKey(XK_c, kKeyHold);
+  return true;
+}
+
+std::optional<int> Pilot::quit() {
+  std::optional<int> status;
+  for (int attempt = 0; attempt < 3 && !status; ++attempt) {
+    x_.holdKey(XK_Escape, kKeyHold);
+    status = game_.waitExit(std::chrono::seconds(3));
+  }
+  return status;
+}
+
+std::optional<int> Pilot::quitInLevel(Clock::time_point start) {
+  std::this_thread::sleep_until(start + kFirstFrame);
+  return quit();
+}
+
+bool Pilot::waitForFirstFrame(Clock::time_point start, Clock::time_point end) {
+  std::this_thread::sleep_until(start);
+  // The window keeps showing the last level's winning frame, swarm and all,
+  // until the new level draws its first frame, in which the goal is far out of view.
+  while (findSwarm(x_.screenshot(window)).seen) {
+    if (Clock::now() >= end || !game_.running()) return false;
+    std::this_thread::sleep_for(kLookInterval);
+  }
+  return true;
+}
+
+void Pilot::rest() {
+  x_.movePointer(window, static_cast<int>(InputController::kCentreX), static_cast<int>(InputController::kCentreY));
+}
 
 bool Pilot::waitForSheet(std::chrono::milliseconds timeout) {
   const Clock::time_point end = Clock::now() + timeout;
@@ -53,13 +100,7 @@ std::optional<Line> Pilot::win(Clock::time_point start, std::chrono::millisecond
   double nearest = kPictureReach;
 
   rest();
-  std::this_thread::sleep_until(start);
-  // The window keeps showing the last level's winning frame, swarm and all,
-  // until the new level draws its first frame, in which the goal is far out of view.
-  while (findSwarm(x_.screenshot(window)).seen) {
-    if (Clock::now() >= deadline || !game_.running()) return std::nullopt;
-    std::this_thread::sleep_for(kLookInterval);
-  }
+  if (!waitForFirstFrame(start, deadline)) return std::nullopt;
   // Where the player is believed to be: dead reckoning from the asked
   // velocity, re-anchored on the goal whenever the swarm is in view.
   Vec position = kStart;
@@ -70,12 +111,10 @@ std::optional<Line> Pilot::win(Clock::time_point start, std::chrono::millisecond
   Vec searchCentre;
 
   while (Clock::now() < deadline) {
-    const std::vector<Line> lines = game_.lines();
-    for (std::size_t i = from; i < lines.size(); ++i)
-      if (lines[i].text.rfind(kWinPrefix, 0) == 0) {
-        rest();
-        return lines[i];
-      }
+    if (const std::optional<Line> won = game_.waitForPrefix(kWinPrefix, from, std::chrono::milliseconds(0))) {
+      rest();
+      return won;
+    }
     if (!game_.running()) return std::nullopt;
 
     Image shot = x_.screenshot(window);
@@ -93,7 +132,8 @@ std::optional<Line> Pilot::win(Clock::time_point start, std::chrono::millisecond
       searching = false;
       direction = groundOffset(swarm.centre);
       position = {kGoal.x - direction.x, kGoal.y - direction.y};
-      const double away = std::hypot(swarm.centre.x - kCentreX, swarm.centre.y - kCentreY);
+      const double away =
+          std::hypot(swarm.centre.x - InputController::kCentreX, swarm.centre.y - InputController::kCentreY);
       if (away < nearest) {
         nearest = away;
         picture = std::move(shot);

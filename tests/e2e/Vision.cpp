@@ -17,12 +17,14 @@ constexpr double kHeight = 768.0;
 constexpr double kReach = 120.0;
 // Cells of the coarse density map that seeds the search.
 constexpr int kCell = 32;
+// The least spark pixels within reach that make a swarm.
+constexpr int kSwarmPixels = 60;
 
 }  // namespace
 
-Vec groundOffset(Vec p) { return {(kCentreX - p.x) / kPixelsPerUnit, (kCentreY - p.y) / kPixelsPerUnit}; }
-
-Vec screenPixel(Vec offset) { return {kCentreX - offset.x * kPixelsPerUnit, kCentreY - offset.y * kPixelsPerUnit}; }
+Vec groundOffset(Vec p) {
+  return {(InputController::kCentreX - p.x) / kPixelsPerUnit, (InputController::kCentreY - p.y) / kPixelsPerUnit};
+}
 
 Vec velocityFor(Vec cursor) {
   const glm::vec2 v = InputController::targetVelocityFor(cursor.x, cursor.y);
@@ -31,12 +33,13 @@ Vec velocityFor(Vec cursor) {
 
 Vec cursorFor(Vec direction, double speed) {
   const double norm = std::hypot(direction.x, direction.y);
-  if (norm == 0 || speed <= 0) return {kCentreX, kCentreY};
+  if (norm == 0 || speed <= 0) return {InputController::kCentreX, InputController::kCentreY};
   // Just outside the dead zone at the least, just inside the saturation at the most, so the cursor stays in the window.
   const double deadZoneLength = std::sqrt(static_cast<double>(InputController::kDeadZone));
   const double length =
       std::clamp(speed / InputController::kSpeed, deadZoneLength * 1.02, InputController::kSaturation * 0.998) * kHeight;
-  return {kCentreX - direction.x / norm * length, kCentreY - direction.y / norm * length};
+  return {InputController::kCentreX - direction.x / norm * length,
+          InputController::kCentreY - direction.y / norm * length};
 }
 
 bool isSpark(const std::uint8_t* rgb) { return rgb[0] >= 140 && rgb[0] >= rgb[2] + 70; }
@@ -61,7 +64,7 @@ int straightRows(const Image& image) {
   return rows;
 }
 
-Swarm findSwarm(const Image& image, int minimum) {
+Swarm findSwarm(const Image& image) {
   struct Point {
     int x, y;
   };
@@ -76,7 +79,7 @@ Swarm findSwarm(const Image& image, int minimum) {
         ++cells[(y / kCell) * columns + x / kCell];
       }
   Swarm swarm;
-  if (static_cast<int>(points.size()) < minimum) return swarm;
+  if (static_cast<int>(points.size()) < kSwarmPixels) return swarm;
 
   // Seed: the densest 5 x 5 block of cells, about a swarm's width.
   int best = -1;
@@ -112,9 +115,8 @@ Swarm findSwarm(const Image& image, int minimum) {
     if (count == 0) return swarm;
     centre = {sx / count, sy / count};
   }
-  swarm.seen = count >= minimum;
+  swarm.seen = count >= kSwarmPixels;
   swarm.centre = centre;
-  swarm.pixels = count;
   return swarm;
 }
 

@@ -6,10 +6,8 @@
 
 namespace e2e {
 
-// The window is 1366 x 768 and the camera keeps the player at its centre.
-inline constexpr double kCentreX = 683.0;
-inline constexpr double kCentreY = 384.0;
-// Camera 10 units above the sheet with a 90-degree vertical view: 10 units span 384 pixels.
+// The camera looks down on the player, kept at the window's centre, from 10
+// units up with a 90-degree vertical view: 10 units span 384 pixels.
 inline constexpr double kPixelsPerUnit = 38.4;
 // The speed the cursor asks for at half a window height from the centre and beyond.
 inline constexpr double kTopSpeed = InputController::kSaturation * InputController::kSpeed;
@@ -22,8 +20,6 @@ struct Vec {
 
 // Ground offset from the player to screen pixel `p`: world +x points left on the screen, +y up.
 Vec groundOffset(Vec p);
-// The screen pixel of a ground point `offset` away from the player.
-Vec screenPixel(Vec offset);
 
 // The target velocity the game derives from cursor pixel `cursor`, by the game's own rule.
 Vec velocityFor(Vec cursor);
@@ -49,14 +45,14 @@ struct Swarm {
   bool seen = false;
   // Centroid in window pixels.
   Vec centre;
-  int pixels = 0;
 };
 
-// The centre of the spark swarm: the centroid of spark pixels, then again of
-// those within a swarm's reach of it, so a few stray sparks do not pull it away.
-// Seen when at least `minimum` spark pixels lie within that reach: a spark
+// The centre of the spark swarm: seeded at the densest 5 x 5 block of coarse
+// cells, then moved by four mean-shift steps to the centroid of the spark
+// pixels within a swarm's reach, so a few stray sparks do not pull it away.
+// Seen when at least 60 spark pixels lie within that reach: a spark
 // shows some 20 when filled, 2 or 3 as an outline (key 1), and none flies
 // further than the swarm's edge.
-Swarm findSwarm(const Image& image, int minimum = 60);
+Swarm findSwarm(const Image& image);
 
 }  // namespace e2e

@@ -14,9 +14,7 @@ class Play : public GameTest {
   // A screenshot taken `after` the first frame of the level that starts about `start`, the cursor resting.
   // The winning frame of the level before, whose swarm surrounds the player, stays on screen until then.
   Image openingOf(Clock::time_point start, std::chrono::milliseconds after = 300ms) {
-    std::this_thread::sleep_until(start);
-    const auto end = Clock::now() + 10s;
-    while (findSwarm(x.screenshot(window)).seen && Clock::now() < end) std::this_thread::sleep_for(20ms);
+    pilot->waitForFirstFrame(start, start + 10s);
     EXPECT_TRUE(pilot->waitForSheet(10s));
     return lookAfter(after);
   }
@@ -43,7 +41,7 @@ TEST_F(Play, WinningWorld01PrintsTheTimeItTookOnce) {
   ASSERT_TRUE(winTimed(start));
   // The winning frame stays on screen during the pause and nothing more is printed.
   std::this_thread::sleep_for(1s);
-  EXPECT_EQ(countWins(game->lines()), 1u);
+  EXPECT_EQ(countStartingWith(game->lines(), kWinPrefix), 1u);
   EXPECT_EQ(game->lines().size(), startUpLines().size() + 1);
   EXPECT_TRUE(findSwarm(x.screenshot(window)).seen);
   EXPECT_EQ(quitAfterPause(game->lines().back()), 0);
@@ -57,7 +55,7 @@ TEST_F(Play, WithoutRorCTheWonLevelIsPlayedAgain) {
   const int straight = straightRows(openingOf(again));
   EXPECT_GE(straight, kStraightAtRest) << "the level after the win is not a fresh World01";
   ASSERT_TRUE(winTimed(again));
-  EXPECT_EQ(countWins(game->lines()), 2u);
+  EXPECT_EQ(countStartingWith(game->lines(), kWinPrefix), 2u);
   EXPECT_EQ(quitAfterPause(game->lines().back()), 0);
 }
 
@@ -80,7 +78,7 @@ TEST_F(Play, AfterCEachWinGoesOnAndTheThirdClosesTheGame) {
   EXPECT_FALSE(x.exists(window));
   EXPECT_GT(closedAfter, 2.9);
   EXPECT_LT(closedAfter, 5.0);
-  EXPECT_EQ(countWins(game->lines()), 3u);
+  EXPECT_EQ(countStartingWith(game->lines(), kWinPrefix), 3u);
   EXPECT_EQ(game->lines().size(), startUpLines().size() + 3);
 }
 

@@ -34,21 +34,6 @@ class DamagedTree {
   std::string path;
 };
 
-bool startsWith(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
-
-// Waits until `count` lines of `game` start with `prefix`.
-bool waitForCount(const GameProcess& game, const std::string& prefix, std::size_t count) {
-  const auto end = Clock::now() + 60s;
-  while (Clock::now() < end) {
-    const std::vector<Line> lines = game.lines();
-    if (std::count_if(lines.begin(), lines.end(), [&](const Line& l) { return startsWith(l.text, prefix); }) >=
-        static_cast<long>(count))
-      return true;
-    std::this_thread::sleep_for(20ms);
-  }
-  return false;
-}
-
 using StartUp = GameTest;
 
 TEST_F(StartUp, PrintsExactlyThreeCleanShaderLoadsThenEscEndsWithStatusZero) {
@@ -84,10 +69,11 @@ TEST_F(StartUp, WithoutBeamVertexFileItWaitsForOneCharacterThenRunsOn) {
   EXPECT_TRUE(game->running());
 
   ASSERT_TRUE(game->writeStdin("\n"));
-  ASSERT_TRUE(game->waitForLine(8, 30s));
+  // The beam program, read first, is left out whole: its lines up to its link give way to the report.
   std::vector<std::string> expected = startUpLines();
-  expected.erase(expected.begin(), expected.begin() + 4);
+  expected.erase(expected.begin(), std::find(expected.begin(), expected.end(), "Linking program") + 1);
   expected.insert(expected.begin(), "Could not open: shader/beam.vs");
+  ASSERT_TRUE(game->waitForLine(expected.size() - 1, 30s));
   EXPECT_EQ(texts(game->lines()), expected);
 
   // It plays: steered upwards for a second, the player leaves a trail behind it.
@@ -102,13 +88,13 @@ TEST_F(StartUp, WithoutBeamVertexFileItWaitsForOneCharacterThenRunsOn) {
 TEST_F(StartUp, WithoutBeamFragmentFileItSaysNothingOfItAndStillPlays) {
   DamagedTree tree("shader/beam.ps", Damage::Missing);
   launch(tree.path);
-  ASSERT_TRUE(waitForCount(*game, "Linking program", 3));
+  ASSERT_TRUE(game->waitForCount("Linking program", 3, 60s));
   const Clock::time_point start = game->lines().back().time;
   // The driver may add its compiler and linker logs; the loader's own lines stay those of clean loads.
   std::vector<std::string> own;
   for (const std::string& text : texts(game->lines())) {
-    EXPECT_FALSE(startsWith(text, "Could not open: ")) << text;
-    if (startsWith(text, "Compiling shader : ") || text == "Linking program") own.push_back(text);
+    EXPECT_FALSE(text.starts_with("Could not open: ")) << text;
+    if (text.starts_with("Compiling shader : ") || text == "Linking program") own.push_back(text);
   }
   EXPECT_EQ(own, startUpLines());
   // Sheet or no sheet, the swarm still shows the goal and the level can be won.
@@ -144,17 +130,17 @@ TEST_P(DamagedShader, IsReportedAndTheGameRunsOnUntilEsc) {
     ASSERT_TRUE(game->writeStdin("\n"));
   }
   // The damaged program links only when its files were all read.
-  ASSERT_TRUE(waitForCount(*game, "Linking program", c.waits ? 2 : 3));
+  ASSERT_TRUE(game->waitForCount("Linking program", c.waits ? 2 : 3, 60s));
   const std::vector<std::string> lines = texts(game->lines());
   const auto compiled = std::find(lines.begin(), lines.end(), std::string("Compiling shader : ") + c.file);
   if (c.waits) {
     EXPECT_EQ(compiled, lines.end()) << "a file of the unread program was compiled";
   } else {
-    for (const std::string& line : lines) EXPECT_FALSE(startsWith(line, "Could not open: ")) << line;
+    for (const std::string& line : lines) EXPECT_FALSE(line.starts_with("Could not open: ")) << line;
     // The driver's log of the failed compile follows the damaged file's line.
     ASSERT_NE(compiled, lines.end());
     ASSERT_NE(compiled + 1, lines.end());
-    EXPECT_FALSE(startsWith(compiled[1], "Compiling shader : ") || compiled[1] == "Linking program")
+    EXPECT_FALSE(compiled[1].starts_with("Compiling shader : ") || compiled[1] == "Linking program")
         << "no compiler log for " << c.file;
   }
   EXPECT_TRUE(pilot->waitForSheet(30s)) << "the sheet does not show";

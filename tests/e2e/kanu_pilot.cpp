@@ -4,13 +4,10 @@
 #include "tests/e2e/Pilot.h"
 #include "tests/e2e/XSession.h"
 
-#include <X11/keysym.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <string>
-#include <thread>
 
 using namespace e2e;
 using namespace std::chrono_literals;
@@ -47,24 +44,17 @@ int main(int argc, char** argv) {
   }
   process.onLine([](const Line& line) { std::cout << line.text << std::endl; });
 
-  const XWindow window = x.findWindow("ka nu", 30s);
+  const XWindow window = showGameWindow(x);
   if (window == 0) {
     std::cerr << "kanu_pilot: the game's window did not appear\n" << process.errors();
     return 1;
   }
-  x.focus(window);
-  Pilot pilot(x, process);
-  pilot.window = window;
-  pilot.rest();
-  // The first level starts right after the three shader programs are loaded.
-  const std::optional<Line> loaded = process.waitForLine(11, 60s);
+  Pilot pilot(x, process, window);
+  const std::optional<Line> loaded = pilot.waitForStartUp();
   Clock::time_point start = loaded ? loaded->time : Clock::now();
-  if (pressC) {
-    if (!pilot.waitForSheet(30s)) {
-      std::cerr << "kanu_pilot: the first level did not show\n";
-      return 1;
-    }
-    x.holdKey(XK_c, 500ms);
+  if (pressC && !pilot.goOn()) {
+    std::cerr << "kanu_pilot: the first level did not show\n";
+    return 1;
   }
 
   for (int level = 1; level <= levels; ++level) {
@@ -91,13 +81,8 @@ int main(int argc, char** argv) {
     if (!status) std::cerr << "kanu_pilot: the game did not close after the third level\n";
     return status ? *status : 1;
   }
-  // Otherwise Esc, once the next level is in play: during the pause the game reads no keys.
-  std::this_thread::sleep_until(start + 500ms);
-  std::optional<int> status;
-  for (int attempt = 0; attempt < 3 && !status; ++attempt) {
-    x.holdKey(XK_Escape, 500ms);
-    status = process.waitExit(3s);
-  }
+  // Otherwise Esc, once the next level is in play.
+  const std::optional<int> status = pilot.quitInLevel(start);
   if (!status) std::cerr << "kanu_pilot: the game did not end on Esc\n";
   return status ? *status : 1;
 }

@@ -272,9 +272,6 @@ TEST(Steering, ScreenFollowsTheCameraLookingDown) {
   const Vec top = groundOffset({683, 0});
   EXPECT_NEAR(top.x, 0, 1e-9);
   EXPECT_NEAR(top.y, 10, 1e-9);
-  const Vec back = screenPixel(groundOffset({100, 700}));
-  EXPECT_NEAR(back.x, 100, 1e-9);
-  EXPECT_NEAR(back.y, 700, 1e-9);
 }
 
 TEST(Colours, SparksTrailAndSheetAreToldApart) {
@@ -415,7 +412,6 @@ TEST(Process, LinesComeTimedInOrderAndErrorsApart) {
   EXPECT_EQ(lines[1].text, "/");
   EXPECT_EQ(lines[2].text, "tail");
   EXPECT_GE(lines[1].time - lines[0].time, 250ms);
-  EXPECT_GE(lines[0].time, p.startTime());
   EXPECT_EQ(p.errors(), "oops\n");
 }
 
