@@ -46,10 +46,13 @@ void World02::applyWaves(WaveGrid& grid, float e, float dt) {
 void World03::applyWaves(WaveGrid& grid, float e, float dt) {
   const glm::vec2 a(50.1f, 50.1f);
   const glm::vec2 b(30.1f, 45.1f);
-  grid.applyWave(RingPair{Ring{a, e * 1.2f}, Ring{b, e * 1.2f}}, dt);
+  const RingPair slow{Ring{a, e * 1.2f}, Ring{b, e * 1.2f}};
   if (e > 4.5f) {
     const float r = e * 1.4f - 4.5f;
-    grid.applyWave(RingPair{Ring{a, r}, Ring{b, r}}, dt);
+    // Both pairs in one pass; the rings about each centre share its distances.
+    grid.applyWaves(slow, RingPair{Ring{a, r}, Ring{b, r}}, dt);
+  } else {
+    grid.applyWave(slow, dt);
   }
 }
 

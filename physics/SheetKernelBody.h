@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 namespace sheet_kernels {
 namespace {
@@ -33,20 +34,30 @@ struct Radial {
 
 // k = min(1 / |(d + 0.01) - radius|, 2); the push is (k ux, k uy).
 template <class V>
-void ring(const Ring& wave, typename V::F px, typename V::F py, typename V::F& vx, typename V::F& vy) {
-  const Radial<V> r(wave.center, px, py);
-  const typename V::F gap = V::sub(V::add(r.d, V::set1(0.01f)), V::set1(wave.radius));
+void ring(const Radial<V>& r, float radius, typename V::F& vx, typename V::F& vy) {
+  const typename V::F gap = V::sub(V::add(r.d, V::set1(0.01f)), V::set1(radius));
   const typename V::F k = V::min(V::div(V::set1(1.0f), V::abs(gap)), V::set1(2.0f));
   vx = V::mul(k, r.ux);
   vy = V::mul(k, r.uy);
 }
 
 template <class V>
+void ring(const Ring& wave, typename V::F px, typename V::F py, typename V::F& vx, typename V::F& vy) {
+  ring<V>(Radial<V>(wave.center, px, py), wave.radius, vx, vy);
+}
+
+// x as p + v dt and y as v dt + p.
+template <class V>
+void advance(typename V::F& px, typename V::F& py, typename V::F vx, typename V::F vy, typename V::F dt) {
+  px = V::add(px, V::mul(vx, dt));
+  py = V::add(V::mul(vy, dt), py);
+}
+
+template <class V>
 void push(glm::vec2* positions, std::size_t i, typename V::F vx, typename V::F vy, typename V::F dt) {
   typename V::F px, py;
   V::split(floats(positions + i), px, py);
-  px = V::add(px, V::mul(vx, dt));
-  py = V::add(V::mul(vy, dt), py);
+  advance<V>(px, py, vx, vy, dt);
   V::join(floats(positions + i), px, py);
 }
 
@@ -70,6 +81,37 @@ void pushRingPair(const RingPair& wave, const glm::vec2* rest, glm::vec2* positi
     ring<V>(wave.first, rx, ry, ax, ay);
     ring<V>(wave.second, rx, ry, bx, by);
     push<V>(positions, i, V::add(ax, bx), V::add(ay, by), step);
+  }
+}
+
+// Bit for bit the same centre, so the same d and direction at every point.
+inline bool sameCentre(glm::vec2 a, glm::vec2 b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// Two pairs in one pass, the first pair's push before the second's as with two
+// calls. Where the second pair's rings keep the first pair's centres (the
+// level's two pairs do), each centre's root and direction serve both rings.
+template <class V>
+void pushRingPairs(const RingPair& one, const RingPair& two, const glm::vec2* rest, glm::vec2* positions,
+                   std::size_t count, float dt) {
+  if (!sameCentre(one.first.center, two.first.center) || !sameCentre(one.second.center, two.second.center)) {
+    pushRingPair<V>(one, rest, positions, count, dt);
+    pushRingPair<V>(two, rest, positions, count, dt);
+    return;
+  }
+  const typename V::F step = V::set1(dt);
+  for (std::size_t i = 0; i < count; i += V::kWidth) {
+    typename V::F rx, ry, ax, ay, bx, by, px, py;
+    V::split(floats(rest + i), rx, ry);
+    const Radial<V> a(one.first.center, rx, ry);
+    const Radial<V> b(one.second.center, rx, ry);
+    V::split(floats(positions + i), px, py);
+    ring<V>(a, one.first.radius, ax, ay);
+    ring<V>(b, one.second.radius, bx, by);
+    advance<V>(px, py, V::add(ax, bx), V::add(ay, by), step);
+    ring<V>(a, two.first.radius, ax, ay);
+    ring<V>(b, two.second.radius, bx, by);
+    advance<V>(px, py, V::add(ax, bx), V::add(ay, by), step);
+    V::join(floats(positions + i), px, py);
   }
 }
 
@@ -214,7 +256,8 @@ void mesh(const glm::vec2* positions, glm::vec3* vertices) {
 
 // Constant, so no code of a wider instruction set runs while the program starts.
 template <class V>
-constexpr Table kTable{&pushRing<V>, &pushSwell<V>, &pushRingPair<V>, &measure<V>, &relax<V>, &mesh<V>};
+constexpr Table kTable{&pushRing<V>, &pushSwell<V>, &pushRingPair<V>, &pushRingPairs<V>,
+                       &measure<V>,  &relax<V>,     &mesh<V>};
 
 }  // namespace
 }  // namespace sheet_kernels

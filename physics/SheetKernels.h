@@ -24,6 +24,9 @@ struct Table {
   void (*pushSwell)(const Swell& wave, const glm::vec2* rest, glm::vec2* positions, std::size_t count, float dt);
   void (*pushRingPair)(const RingPair& wave, const glm::vec2* rest, glm::vec2* positions, std::size_t count,
                        float dt);
+  // pushRingPair with `one`, then with `two`, in one pass over the sheet.
+  void (*pushRingPairs)(const RingPair& one, const RingPair& two, const glm::vec2* rest, glm::vec2* positions,
+                        std::size_t count, float dt);
   // motions[i].distSq = (y - p.y)^2 + (x - p.x)^2.
   void (*measure)(const glm::vec2* positions, PointMotion* motions, std::size_t count, float x, float y);
   // Relaxes positions towards rest, writes each motion's dx and dy, copies

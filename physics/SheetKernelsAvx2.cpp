@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 // Every header with code of its own is included above: only what follows is
 // compiled for AVX2, and all of it has internal linkage, so no AVX2 copy of

@@ -52,6 +52,10 @@ void WaveGrid::pushInLanes(const Physics::RingPair& wave, float dt) {
   sheet_kernels::active().pushRingPair(wave, restPositions.data(), positions.data(), kPoints, dt);
 }
 
+void WaveGrid::applyWaves(const Physics::RingPair& first, const Physics::RingPair& second, float dt) {
+  sheet_kernels::active().pushRingPairs(first, second, restPositions.data(), positions.data(), kPoints, dt);
+}
+
 // Only distSq is written; slot i is re-tied to point i here and in settle.
 void WaveGrid::measureDistances(float x, float y) {
   sheet_kernels::active().measure(positions.data(), motions.data(), kPoints, x, y);

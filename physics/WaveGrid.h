@@ -42,6 +42,8 @@ class WaveGrid {
     else
       pushEach(wave, dt);
   }
+  // applyWave(first, dt), then applyWave(second, dt), in one pass over the sheet.
+  void applyWaves(const Physics::RingPair& first, const Physics::RingPair& second, float dt);
   // Squared distance from every point's current position to (x, y).
   void measureDistances(float x, float y);
   // Relaxes towards rest and returns the mean motion of the four points nearest

@@ -88,6 +88,10 @@ class ExactTest : public testgl::GlTest {
   std::vector<glm::vec3> referenceMesh;
 };
 
+RingPair ringPair(const reference::Wave& w) {
+  return RingPair{Ring{w.center, w.radius}, Ring{w.otherCenter, w.otherRadius}};
+}
+
 // The production form of one reference wave: the plain value or, on odd
 // frames, the same value inside a WaveFunction, so both overloads are checked.
 void applyBoth(WaveGrid& grid, reference::Sheet& sheet, const reference::Wave& w, float dt, bool wrapped) {
@@ -103,7 +107,7 @@ void applyBoth(WaveGrid& grid, reference::Sheet& sheet, const reference::Wave& w
       break;
     }
     case reference::Wave::Shape::RingPair: {
-      const RingPair pair{ring, Ring{w.otherCenter, w.otherRadius}};
+      const RingPair pair = ringPair(w);
       wrapped ? grid.applyWave(WaveFunction(pair), dt) : grid.applyWave(pair, dt);
       break;
     }
@@ -138,7 +142,15 @@ TEST_P(LevelSchedule, MatchesTheReferenceBitForBit) {
   for (int frame = 0; frame < kFrames; ++frame) {
     SCOPED_TRACE("frame " + std::to_string(frame) + ", elapsed " + std::to_string(elapsed));
     const float dt = kFrameTimes[frame % (sizeof kFrameTimes / sizeof kFrameTimes[0])];
-    for (const reference::Wave& w : reference::levelWaves(level, elapsed)) applyBoth(grid, sheet, w, dt, frame % 2);
+    const std::vector<reference::Wave> waves = reference::levelWaves(level, elapsed);
+    // Every third frame with two pairs of rings takes the level's own one-pass form.
+    if (waves.size() == 2 && waves[1].shape == reference::Wave::Shape::RingPair && frame % 3 == 2) {
+      sheet.applyWave(waves[0], dt);
+      sheet.applyWave(waves[1], dt);
+      grid.applyWaves(ringPair(waves[0]), ringPair(waves[1]), dt);
+    } else {
+      for (const reference::Wave& w : waves) applyBoth(grid, sheet, w, dt, frame % 2);
+    }
     elapsed = elapsed + dt;
     ASSERT_TRUE(sameSheets(grid, sheet, "the waves"));
 
@@ -165,6 +177,41 @@ INSTANTIATE_TEST_SUITE_P(EveryLevelEveryPath, LevelSchedule,
                            return "World0" + std::to_string(std::get<0>(info.param) + 1) + "_" +
                                   pathName(std::get<1>(info.param));
                          });
+
+// The one-pass form of two pairs against two calls, on fresh sheets: with the
+// level's shared centres (four different radii, so no ring can stand in for
+// another) and with centres that differ, where no root may be shared.
+class TwoPairs : public ExactTest, public ::testing::WithParamInterface<Path> {};
+
+TEST_P(TwoPairs, InOnePassMatchTwoCalls) {
+  force(GetParam());
+  if (IsSkipped()) return;
+  const glm::vec2 a(50.1f, 50.1f), b(30.1f, 45.1f), moved(0.0f, 0.5f);
+  const RingPair first{Ring{a, 9.6f}, Ring{b, 3.2f}};
+  const struct {
+    const char* what;
+    RingPair second;
+  } cases[] = {
+      {"shared centres", {Ring{a, 6.7f}, Ring{b, 12.1f}}},
+      {"first centre moved", {Ring{a + moved, 6.7f}, Ring{b, 12.1f}}},
+      {"second centre moved", {Ring{a, 6.7f}, Ring{b + moved, 12.1f}}},
+      {"centres swapped", {Ring{b, 6.7f}, Ring{a, 12.1f}}},
+  };
+  for (const auto& c : cases) {
+    for (float dt : {1 / 60.0f, 0.25f}) {
+      WaveGrid together(0.5f);
+      WaveGrid apart(0.5f);
+      together.applyWaves(first, c.second, dt);
+      apart.applyWave(first, dt);
+      apart.applyWave(c.second, dt);
+      EXPECT_EQ(firstDifference(together.positions, apart.positions), -1) << c.what << ", dt " << dt;
+      EXPECT_NE(together.positions, together.restPositions) << c.what << ": the waves moved nothing";
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryPath, TwoPairs, ::testing::Values(Path::Sse2, Path::Avx2),
+                         [](const auto& info) { return std::string(pathName(info.param)); });
 
 // At rest every distance from a lattice point or a cell centre ties with
 // several others; the motions are tagged (column, row) so the carry names the
