@@ -21,7 +21,6 @@ void timeFrames(benchmark::State& state, int index, Finish finish) {
     benchmark::DoNotOptimize(level.update(kDt));
     finish(level);
   }
-  warm.restored();
 }
 
 // Everything the game's frame does on the CPU before the draw calls: the level's own update,

@@ -19,7 +19,6 @@ void BM_ApplyWave(benchmark::State& state, int index) {
     warm.applyWaves(frame++);
     benchmark::ClobberMemory();
   }
-  warm.restored();
 }
 
 void BM_MeasureDistances(benchmark::State& state, int index) {
@@ -44,7 +43,6 @@ void BM_Settle(benchmark::State& state, int index) {
     state.ResumeTiming();
     benchmark::DoNotOptimize(level.grid.settle(kDt));
   }
-  warm.restored();
 }
 
 void BM_BuildMesh(benchmark::State& state, int index) {

@@ -6,19 +6,14 @@
 namespace sheet_kernels {
 namespace {
 
-// __builtin_cpu_supports also checks that the OS saves the wide registers.
-Path widest() {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2") ? Path::Avx2 : Path::Sse2;
-}
-
 Path& chosen() {
-  static Path path = widest();
+  static Path path = supported(Path::Avx2) ? Path::Avx2 : Path::Sse2;
   return path;
 }
 
 }  // namespace
 
+// __builtin_cpu_supports also checks that the OS saves the wide registers.
 bool supported(Path path) {
   __builtin_cpu_init();
   return path == Path::Sse2 || __builtin_cpu_supports("avx2");

@@ -106,11 +106,7 @@ void WaveGrid::draw(const Shader& shader, const glm::mat4& mvp) {
 }
 
 void WaveGrid::buildMesh() {
-  // Sized (and zeroed) once; later frames overwrite every vertex in place.
-  std::vector<glm::vec3>& vertices = mesh.vertices;
-  if (vertices.size() != kMeshVertices) {
-    vertices.clear();
-    vertices.resize(kMeshVertices);
-  }
-  sheet_kernels::active().mesh(positions.data(), vertices.data());
+  // Sized once (a no-op later); every frame overwrites every vertex in place.
+  mesh.vertices.resize(kMeshVertices);
+  sheet_kernels::active().mesh(positions.data(), mesh.vertices.data());
 }

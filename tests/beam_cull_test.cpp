@@ -283,7 +283,7 @@ TEST_F(BeamCull, TheSheetLooksTheSameFromEveryCameraWithAndWithoutTheCull) {
   // Bent and stretched, so segments cross the edges at every slant. Like the levels' waves, this one is centred
   // off the lattice points: at its very centre it has no direction.
   for (int k = 0; k < 40; ++k)
-    grid.applyWave(Physics::CircularWave<Physics::Sinus>{{60.1f, 50.1f}, 0.3f * static_cast<float>(k)}, 0.05f);
+    grid.applyWave(Physics::Swell{{60.1f, 50.1f}, 0.3f * static_cast<float>(k)}, 0.05f);
   constexpr int kSegments = 130'305;
   const struct {
     const char* name;

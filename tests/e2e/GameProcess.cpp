@@ -216,9 +216,7 @@ std::optional<int> GameProcess::waitExit(std::chrono::milliseconds timeout) {
 
 bool GameProcess::running() { return pid_ > 0 && !waitExit(std::chrono::milliseconds(0)); }
 
-void GameProcess::kill() {
-  if (pid_ > 0 && !status_) ::kill(pid_, SIGKILL);
-}
+void GameProcess::kill() { signal(SIGKILL); }
 
 bool GameProcess::signal(int number) { return pid_ > 0 && !status_ && ::kill(pid_, number) == 0; }
 

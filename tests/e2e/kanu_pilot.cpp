@@ -4,7 +4,6 @@
 #include "tests/e2e/Pilot.h"
 #include "tests/e2e/XSession.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <string>
