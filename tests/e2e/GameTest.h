@@ -31,11 +31,11 @@ class GameTest : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(x.ok()) << "no X server at DISPLAY"; }
 
-  // Starts the game in `directory` (with the standard descriptors in `closed` closed) and waits for its window,
+  // Starts `program` in `directory` (with the standard descriptors in `closed` closed) and waits for its window,
   // which it then focuses.
   void launch(const std::string& directory = KANU_SOURCE_DIR, const std::vector<std::string>& environment = {},
               const std::vector<int>& closed = {}) {
-    game = std::make_unique<GameProcess>(KANU_GAME, directory, environment, closed);
+    game = std::make_unique<GameProcess>(program, directory, environment, closed);
     ASSERT_TRUE(game->started());
     window = showGameWindow(x);
     ASSERT_NE(window, 0ul) << "no window titled \"ka nu\"; standard error: " << game->errors();
@@ -81,6 +81,8 @@ class GameTest : public ::testing::Test {
     return x.screenshot(window);
   }
 
+  // What launch() starts: the built game, or whatever runs it in the end (the installed launcher execs it).
+  std::string program = KANU_GAME;
   XSession x;
   std::unique_ptr<GameProcess> game;
   std::unique_ptr<Pilot> pilot;
