@@ -1,10 +1,11 @@
-// Reopens closed standard descriptors on /dev/null.
+// Reopens closed standard descriptors on /dev/null; ignores SIGPIPE.
 #include "app/StandardStreams.h"
 
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 
 void openClosedStandardStreams() {
   for (int fd = 0; fd <= 2; ++fd) {
@@ -17,3 +18,5 @@ void openClosedStandardStreams() {
     }
   }
 }
+
+void ignoreBrokenPipes() { std::signal(SIGPIPE, SIG_IGN); }

@@ -58,6 +58,7 @@ void play(GLFWwindow* window) {
 
 int main() {
   openClosedStandardStreams();
+  ignoreBrokenPipes();
   if (!glfwInit()) return -1;
   glfwWindowHint(GLFW_SAMPLES, 4);
   glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);

@@ -2,7 +2,8 @@
 # shellcheck shell=bash
 
 KANU_PACKAGES=(cmake g++ make pkg-config libglfw3-dev libglew-dev libglm-dev libgl1-mesa-dri
-  libpng-dev libgif-dev libgtest-dev libbenchmark-dev libx11-dev libxtst-dev xvfb xauth desktop-file-utils)
+  libpng-dev libgif-dev libgtest-dev libbenchmark-dev libx11-dev libxtst-dev xvfb xauth desktop-file-utils
+  openbox x11-utils)
 
 # Installs whatever Debian package of KANU_PACKAGES is missing.
 ensure_packages() {
@@ -25,33 +26,49 @@ ensure_packages() {
   DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq "${missing[@]}"
 }
 
-# Starts Xvfb on a display of its own choosing when DISPLAY is unset; stop_xvfb ends it.
+# Starts one more Xvfb on a display of its own choosing: its process id goes
+# to KANU_NEW_XVFB_PID and its display (":N") to KANU_NEW_DISPLAY.
 # -displayfd makes the server pick a free number and write it once it is ready,
-# so runs started together never race for the same display.
-KANU_XVFB_PID=""
-start_xvfb() {
-  [[ -n ${DISPLAY:-} ]] && return 0
+# so runs started together never race for the same display. -noreset keeps it
+# up when its last client leaves: a reset refuses the connections that the
+# next test makes meanwhile.
+KANU_NEW_XVFB_PID=""
+KANU_NEW_DISPLAY=""
+new_xvfb() {
   local numberFile
   numberFile=$(mktemp)
-  Xvfb -displayfd 3 -screen 0 1920x1080x24 +extension GLX -nolisten tcp 3>"$numberFile" >/dev/null 2>&1 &
-  KANU_XVFB_PID=$!
+  Xvfb -displayfd 3 -screen 0 1920x1080x24 +extension GLX -nolisten tcp -noreset 3>"$numberFile" >/dev/null 2>&1 &
+  KANU_NEW_XVFB_PID=$!
   local n=""
   for _ in $(seq 200); do
     n=$(tr -dc '0-9' <"$numberFile")
     [[ -n $n ]] && break
-    kill -0 "$KANU_XVFB_PID" 2>/dev/null || break
+    kill -0 "$KANU_NEW_XVFB_PID" 2>/dev/null || break
     sleep 0.05
   done
   rm -f "$numberFile"
   [[ -n $n ]] || { echo "Xvfb did not start" >&2; return 1; }
-  export DISPLAY=":$n"
+  KANU_NEW_DISPLAY=":$n"
+}
+
+# Ends process $1 (a server this script started) and waits for it.
+stop_process() {
+  [[ -n $1 ]] || return 0
+  kill "$1" 2>/dev/null || true
+  wait "$1" 2>/dev/null || true
+}
+
+# Starts Xvfb when DISPLAY is unset and exports its DISPLAY; stop_xvfb ends it.
+KANU_XVFB_PID=""
+start_xvfb() {
+  [[ -n ${DISPLAY:-} ]] && return 0
+  new_xvfb || return 1
+  KANU_XVFB_PID=$KANU_NEW_XVFB_PID
+  export DISPLAY=$KANU_NEW_DISPLAY
 }
 stop_xvfb() {
-  if [[ -n $KANU_XVFB_PID ]]; then
-    kill "$KANU_XVFB_PID" 2>/dev/null || true
-    wait "$KANU_XVFB_PID" 2>/dev/null || true
-    KANU_XVFB_PID=""
-  fi
+  stop_process "$KANU_XVFB_PID"
+  KANU_XVFB_PID=""
 }
 
 # Configures build folder $1 from this tree with the remaining arguments. A

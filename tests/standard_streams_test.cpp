@@ -1,14 +1,19 @@
-// openClosedStandardStreams in forked children: closed descriptors 0 to 2 end on /dev/null, open ones stay.
+// The console guards in forked children: closed descriptors 0 to 2 end on /dev/null, open ones stay; SIGPIPE ends nothing.
 #include "app/StandardStreams.h"
 
 #include <gtest/gtest.h>
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <iostream>
 #include <string>
 
 namespace {
@@ -71,6 +76,39 @@ TEST(StandardStreams, ClosedOnesOpenOnDevNullAndOpenOnesStayAsTheyWere) {
     ASSERT_TRUE(WIFEXITED(status)) << c.what;
     EXPECT_EQ(WEXITSTATUS(status), 0) << c.what << ": see the exit codes of checkInChild";
   }
+}
+
+// In the child: from SIGPIPE's default, the guard; then standard output becomes a pipe whose read end is closed,
+// and the console's writes fail. Exits 0, or the number of the check that failed; SIGPIPE would kill it.
+[[noreturn]] void writeToAGoneReader() {
+  // Whatever the test runner left it at: a parent's SIG_IGN is inherited.
+  std::signal(SIGPIPE, SIG_DFL);
+  ignoreBrokenPipes();
+  struct sigaction now {};
+  if (sigaction(SIGPIPE, nullptr, &now) != 0 || now.sa_handler != SIG_IGN) _exit(1);
+  int ends[2];
+  if (pipe(ends) != 0) _exit(2);
+  close(ends[0]);
+  if (write(ends[1], "x", 1) != -1 || errno != EPIPE) _exit(3);
+  // The game's own ways to the console: the stream fails and drops the rest, printf reports an error.
+  if (dup2(ends[1], 1) != 1) _exit(4);
+  std::cout << "Compiling shader : shader/beam.vs\n" << std::flush;
+  if (!std::cout.fail()) _exit(5);
+  std::cout << "Linking program\n" << std::flush;
+  std::printf("a log\n");
+  if (std::fflush(stdout) != EOF || errno != EPIPE) _exit(6);
+  _exit(0);
+}
+
+TEST(StandardStreams, AfterTheGuardAReaderThatWentAwayFailsWritesAndSignalsNothing) {
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) writeToAGoneReader();
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_FALSE(WIFSIGNALED(status)) << "killed by signal " << WTERMSIG(status);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "see the exit codes of writeToAGoneReader";
 }
 
 }  // namespace

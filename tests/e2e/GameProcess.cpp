@@ -40,9 +40,16 @@ std::size_t countStartingWith(const std::vector<Line>& lines, const std::string&
 }
 
 GameProcess::GameProcess(const std::string& program, const std::string& directory,
-                         const std::vector<std::string>& environment, const std::vector<int>& closed) {
+                         const std::vector<std::string>& environment, const std::vector<int>& closed,
+                         const std::vector<int>& unread) {
   int in[2], out[2], err[2];
   if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) return;
+  // Closed before the fork, so that the child's very first write finds no reader.
+  for (int fd : unread) {
+    int& readEnd = fd == 1 ? out[0] : err[0];
+    close(readEnd);
+    readEnd = -1;
+  }
   // Everything exec needs is made before fork: the child only calls async-signal-safe functions.
   std::vector<std::string> env = mergedEnvironment(environment);
   std::vector<char*> envp;
@@ -71,8 +78,8 @@ GameProcess::GameProcess(const std::string& program, const std::string& director
   err_ = err[0];
   if (pid_ < 0) {
     close(in_);
-    close(out_);
-    close(err_);
+    if (out_ >= 0) close(out_);
+    if (err_ >= 0) close(err_);
     in_ = out_ = err_ = -1;
     return;
   }
@@ -98,7 +105,8 @@ void GameProcess::onLine(std::function<void(const Line&)> callback) {
 }
 
 void GameProcess::readLoop() {
-  bool outOpen = true, errOpen = true;
+  // A stream nobody reads (see `unread`) has ended before it began.
+  bool outOpen = out_ >= 0, errOpen = err_ >= 0;
   char buffer[4096];
   while (outOpen || errOpen) {
     pollfd fds[2] = {{out_, POLLIN, 0}, {err_, POLLIN, 0}};

@@ -27,9 +27,11 @@ class GameProcess {
  public:
   // Starts `program` with no arguments in `directory`. `environment` entries
   // ("NAME=value") are added to, or replace, those of this process. The
-  // standard descriptors listed in `closed` (0, 1 or 2) start closed in the child.
+  // standard descriptors listed in `closed` (0, 1 or 2) start closed in the child;
+  // those in `unread` (1 or 2) are pipes whose read end is closed before it starts.
   GameProcess(const std::string& program, const std::string& directory,
-              const std::vector<std::string>& environment = {}, const std::vector<int>& closed = {});
+              const std::vector<std::string>& environment = {}, const std::vector<int>& closed = {},
+              const std::vector<int>& unread = {});
   // Kills the child if it still runs.
   ~GameProcess();
   GameProcess(const GameProcess&) = delete;

@@ -31,11 +31,11 @@ class GameTest : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(x.ok()) << "no X server at DISPLAY"; }
 
-  // Starts `program` in `directory` (with the standard descriptors in `closed` closed) and waits for its window,
-  // which it then focuses.
+  // Starts `program` in `directory` (with the standard descriptors in `closed` closed, and those in `unread`
+  // pipes that nobody reads) and waits for its window, which it then focuses.
   void launch(const std::string& directory = KANU_SOURCE_DIR, const std::vector<std::string>& environment = {},
-              const std::vector<int>& closed = {}) {
-    game = std::make_unique<GameProcess>(program, directory, environment, closed);
+              const std::vector<int>& closed = {}, const std::vector<int>& unread = {}) {
+    game = std::make_unique<GameProcess>(program, directory, environment, closed, unread);
     ASSERT_TRUE(game->started());
     window = showGameWindow(x);
     ASSERT_NE(window, 0ul) << "no window titled \"ka nu\"; standard error: " << game->errors();

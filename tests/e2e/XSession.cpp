@@ -7,6 +7,7 @@
 #include <X11/extensions/XTest.h>
 
 #include <cstring>
+#include <deque>
 #include <thread>
 #include <vector>
 
@@ -76,22 +77,31 @@ XWindow XSession::findWindow(const std::string& title, std::chrono::milliseconds
   if (!ok()) return 0;
   const auto end = std::chrono::steady_clock::now() + timeout;
   do {
+    if (const Window found = findViewable(title); found != 0) return found;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  } while (std::chrono::steady_clock::now() < end);
+  return 0;
+}
+
+XWindow XSession::findViewable(const std::string& title) {
+  const Window top = DefaultRootWindow(display_);
+  // Breadth-first from the root: a reparenting window manager puts the
+  // game's window inside its frame, a level or two below the root.
+  std::deque<Window> waiting{top};
+  while (!waiting.empty()) {
+    const Window window = waiting.front();
+    waiting.pop_front();
+    // Nothing below a window that is not viewable (or went away meanwhile) is viewable.
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display_, window, &attributes) || attributes.map_state != IsViewable) continue;
+    if (window != top && windowTitle(display_, window) == title) return window;
     Window root = 0, parent = 0;
     Window* children = nullptr;
     unsigned int count = 0;
-    Window found = 0;
-    if (XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count)) {
-      for (unsigned int i = 0; i < count && found == 0; ++i) {
-        XWindowAttributes attributes;
-        if (XGetWindowAttributes(display_, children[i], &attributes) && attributes.map_state == IsViewable &&
-            windowTitle(display_, children[i]) == title)
-          found = children[i];
-      }
-      if (children != nullptr) XFree(children);
-    }
-    if (found != 0) return found;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  } while (std::chrono::steady_clock::now() < end);
+    if (XQueryTree(display_, window, &root, &parent, &children, &count) == 0) continue;
+    waiting.insert(waiting.end(), children, children + count);
+    if (children != nullptr) XFree(children);
+  }
   return 0;
 }
 

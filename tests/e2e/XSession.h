@@ -24,8 +24,8 @@ class XSession {
 
   bool ok() const { return display_ != nullptr; }
 
-  // A top-level window titled `title` (WM_NAME or _NET_WM_NAME), looked for
-  // until `timeout` has passed; 0 when there is none.
+  // A viewable window titled `title` (WM_NAME or _NET_WM_NAME) anywhere in the
+  // window tree, looked for until `timeout` has passed; 0 when there is none.
   XWindow findWindow(const std::string& title, std::chrono::milliseconds timeout);
   // Whether `window` still exists.
   bool exists(XWindow window);
@@ -41,6 +41,9 @@ class XSession {
   Image screenshot(XWindow window);
 
  private:
+  // One search of the tree for findWindow.
+  XWindow findViewable(const std::string& title);
+
   ::_XDisplay* display_ = nullptr;
 };
 

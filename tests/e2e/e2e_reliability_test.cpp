@@ -1,7 +1,8 @@
-// The real game under rough handling: stopped for seconds in play, started with a closed console.
+// The real game under rough handling: stopped for seconds in play, started with a closed console or one nobody reads.
 #include "tests/e2e/GameTest.h"
 
 #include <csignal>
+#include <vector>
 
 namespace e2e {
 namespace {
@@ -32,19 +33,32 @@ TEST_F(Reliability, ATenSecondStopInWorld03WinsNothingAndTheGamePlaysOn) {
   EXPECT_EQ(quit(), 0);
 }
 
-class ClosedConsole : public GameTest, public ::testing::WithParamInterface<int> {};
+struct ConsoleCase {
+  const char* name;
+  // Standard descriptors closed at the start, and those whose reader is gone (`kanu | head -n 1` once head ends).
+  std::vector<int> closed, unread;
+};
 
-// A launcher may start the game with a standard descriptor closed: it still draws and still listens.
+void PrintTo(const ConsoleCase& c, std::ostream* out) { *out << c.name; }
+
+class ClosedConsole : public GameTest, public ::testing::WithParamInterface<ConsoleCase> {};
+
+// A launcher may start the game with a standard descriptor closed, or a reader
+// may leave its console: it still draws and still listens.
 TEST_P(ClosedConsole, TheGameShowsTheSheetAndEscEndsItWithStatusZero) {
-  launch(KANU_SOURCE_DIR, {}, {GetParam()});
-  EXPECT_TRUE(pilot->waitForSheet(30s)) << "no sheet with descriptor " << GetParam() << " closed";
+  const ConsoleCase& c = GetParam();
+  launch(KANU_SOURCE_DIR, {}, c.closed, c.unread);
+  EXPECT_TRUE(pilot->waitForSheet(30s)) << "no sheet with " << c.name << "; standard error: " << game->errors();
   EXPECT_EQ(quit(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Descriptor, ClosedConsole, ::testing::Values(1, 0),
-                         [](const ::testing::TestParamInfo<int>& info) {
-                           return info.param == 1 ? std::string("StandardOutput") : std::string("StandardInput");
-                         });
+const ConsoleCase kConsoles[] = {
+    {"StandardOutput", {1}, {}},
+    {"StandardInput", {0}, {}},
+    {"StandardOutputReaderGone", {}, {1}},
+};
+INSTANTIATE_TEST_SUITE_P(Descriptor, ClosedConsole, ::testing::ValuesIn(kConsoles),
+                         [](const ::testing::TestParamInfo<ConsoleCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace e2e
