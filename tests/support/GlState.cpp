@@ -1,6 +1,7 @@
 // Test support: GlState's table of context items, each with how it is read and how it is put back.
 #include "tests/support/GlState.h"
 
+#include <iterator>
 #include <sstream>
 
 namespace testgl {
