@@ -2,6 +2,7 @@
 #include "render/ParticleSystem.h"
 
 #include <algorithm>
+#include <cmath>
 
 std::unique_ptr<ParticleSystem> gParticles;
 
@@ -11,21 +12,31 @@ void ParticleSystem::emit(const glm::vec3& position, const glm::vec3& velocity, 
 
 namespace {
 
-// The clock goes back by this many seconds whenever it reaches it, and every
-// expiry with it. A clock left to grow loses precision: after hours of short
-// frames `time += dt` no longer changes it and nothing would expire again.
-// With frames and lifetimes under 512 s every value subtracted from lies
-// between 512 and 2048 s, where the subtraction is exact: no comparison and
-// no remaining lifetime changes by a bit.
+// The clock goes back by whole multiples of this many seconds whenever it
+// reaches it, and every expiry with it. A clock left to grow loses precision:
+// after hours of short frames `time += dt` no longer changes it and nothing
+// would expire again. Until it first gets there it is the plain clock to the
+// bit. The step back is exact: the remainder is, and so is every multiple of
+// 1024 below 2^34 (above that the clock is a multiple itself). After the wrap,
+// which particles are alive can differ by a frame from a clock that only
+// grows, as that clock rounds every step once it is past 1024 s.
 constexpr float kClockPeriod = 1024.0f;
 
 }  // namespace
 
 void ParticleSystem::update(float dt) {
   time += dt;
+  // An infinite or NaN frame leaves no clock to compare with: it ends every
+  // particle and the clock starts again, rather than keep NaNs forever.
+  if (!std::isfinite(time)) {
+    time = 0.0f;
+    particles.clear();
+    return;
+  }
   if (time >= kClockPeriod) {
-    time -= kClockPeriod;
-    for (Particle& p : particles) p.expiry -= kClockPeriod;
+    const float whole = time - std::fmod(time, kClockPeriod);
+    time -= whole;
+    for (Particle& p : particles) p.expiry -= whole;
   }
   // Stable compaction against the new clock; erase keeps the capacity.
   const float now = time;

@@ -28,7 +28,7 @@ class ParticleSystem {
   // Uploads every position and draws them as points with the bound "particle" program.
   void draw();
 
-  // Seconds, kept below 1024: it goes back by 1024 s, with every expiry, each time it gets there.
+  // Seconds, kept below 1024: it goes back by whole 1024 s, with every expiry, each time it gets there.
   float time = 0.0f;
   std::vector<Particle> particles;
   VertexBuffer vertexBuffer;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -214,6 +215,56 @@ TEST_F(ParticleStore, TheFirst1024SecondsAreThePlainClockBitForBitAndTheWrapIsEx
   for (std::size_t i = 0; i < plain.particles.size(); ++i) {
     EXPECT_EQ(store->particles[i].position, plain.particles[i].position) << i;
     EXPECT_EQ(store->particles[i].expiry, plain.particles[i].expiry - 1024.0f) << i;
+  }
+}
+
+// One update of any length, from a clock at 100 s holding a 1 s particle and a long-lived one.
+TEST_F(ParticleStore, OneUpdateOfAnyLengthLeavesTheClockBelow1024AndExpiresOnTime) {
+  const float inf = std::numeric_limits<float>::infinity();
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  struct Jump {
+    const char* what;
+    float dt;
+    float longLifetime;
+    float timeAfter;
+    // Seconds the long-lived particle has left after the jump; 0: it is gone.
+    float longLeft;
+  };
+  const Jump jumps[] = {
+      {"exactly one period", 1024.0f, 1034.0f, 100.0f, 10.0f},
+      // 2147.5 s: one period back.
+      {"nearly two periods", 2047.5f, 2057.5f, 99.5f, 10.0f},
+      // 5100 s: four periods back.
+      {"five thousand seconds", 5000.0f, 5010.0f, 1004.0f, 10.0f},
+      // 100 + 1e9 rounds to 1000000128 (a float step is 64 s there), 976562 periods and 640 s.
+      {"thirty years", 1e9f, 2e9f, 640.0f, 1e9f},
+      // A clock this large is itself whole periods.
+      {"near the largest float", 3e38f, 1e38f, 0.0f, 0.0f},
+      {"infinite", inf, 1e38f, 0.0f, 0.0f},
+      {"NaN", nan, 1e38f, 0.0f, 0.0f},
+  };
+  for (const Jump& j : jumps) {
+    SCOPED_TRACE(j.what);
+    store = std::make_unique<ParticleSystem>();
+    store->update(100.0f);
+    store->emit({1, 0, 0}, {0, 0, 0}, 1.0f);
+    store->emit({2, 0, 0}, {0, 0, 0}, j.longLifetime);
+    store->update(j.dt);
+    EXPECT_EQ(store->time, j.timeAfter);
+    if (j.longLeft == 0.0f) {
+      EXPECT_TRUE(store->particles.empty());
+      continue;
+    }
+    ASSERT_EQ(store->particles.size(), 1u);
+    EXPECT_EQ(store->particles[0].position, glm::vec3(2, 0, 0));
+    EXPECT_EQ(store->particles[0].expiry - store->time, j.longLeft);
+    // It lives until its last second is spent, not a frame longer.
+    store->update(j.longLeft * 0.5f);
+    EXPECT_EQ(store->particles.size(), 1u);
+    store->update(j.longLeft * 0.5f);
+    EXPECT_TRUE(store->particles.empty());
+    EXPECT_GE(store->time, 0.0f);
+    EXPECT_LT(store->time, 1024.0f);
   }
 }
 

@@ -1,10 +1,14 @@
-// Wave shapes: worked values of the ring and the sinusoid, the pack's sum, and WaveFunction's ownership.
+// Wave shapes: worked values of the ring and the sinusoid, the pack's sum, every lattice point against the plain formulas, and WaveFunction's ownership.
 #include "physics/Waves.h"
+#include "tests/support/ReferenceSheet.h"
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <functional>
+#include <limits>
 #include <type_traits>
 
 namespace {
@@ -95,6 +99,78 @@ TEST(WavePackTest, SumsItsTwoRings) {
     // x + x == 2x exactly in float.
     EXPECT_EQ(same(p), 2.0f * one);
     EXPECT_EQ(pair(p), one + other(p));
+  }
+}
+
+// One wave both ways: the game's value and the plain formulas' description of it.
+struct LatticeCase {
+  const char* what;
+  reference::Wave plain;
+};
+
+WaveFunction gameWave(const reference::Wave& w) {
+  using Shape = reference::Wave::Shape;
+  switch (w.shape) {
+    case Shape::Ring: return Ring{w.center, w.radius};
+    case Shape::Swell: return Ripple{w.center, w.radius};
+    case Shape::RingPair: return WavePack<Ring, Ring>{{w.center, w.radius}, {w.otherCenter, w.otherRadius}};
+  }
+  return {};
+}
+
+// Mismatching points of `call` against the plain formulas over the sheet's 256 x 256 rest
+// positions (spacing 0.5), compared by bits so that NaN must match NaN; the first is reported.
+template <class Call>
+int latticeMismatches(const reference::Wave& plain, const Call& call) {
+  int wrong = 0;
+  for (int row = 0; row < 256; ++row) {
+    for (int column = 0; column < 256; ++column) {
+      const glm::vec2 p(static_cast<float>(column) * 0.5f, static_cast<float>(row) * 0.5f);
+      const glm::vec2 want = reference::push(plain, p);
+      const glm::vec2 got = call(p);
+      if (std::bit_cast<std::uint32_t>(got.x) == std::bit_cast<std::uint32_t>(want.x) &&
+          std::bit_cast<std::uint32_t>(got.y) == std::bit_cast<std::uint32_t>(want.y))
+        continue;
+      if (wrong++ == 0)
+        ADD_FAILURE() << "first at (" << p.x << ", " << p.y << "): got (" << got.x << ", " << got.y
+                      << "), want (" << want.x << ", " << want.y << ")";
+    }
+  }
+  return wrong;
+}
+
+TEST(WaveLattice, EveryPointMatchesThePlainFormulasBitForBit) {
+  using Shape = reference::Wave::Shape;
+  // The levels' centres sit at cell centres (x.1); a centre on a lattice point makes that
+  // point's direction 0/0 and, with radius 5.01, puts points 5 away exactly on the ring.
+  const glm::vec2 level(50.1f, 50.1f), other(30.1f, 45.1f), onPoint(64.0f, 32.0f), offSheet(-20.3f, 140.7f);
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const LatticeCase cases[] = {
+      {"ring at the levels' centre, just raised", {Shape::Ring, level, 1.0f}},
+      {"ring at the levels' centre, grown", {Shape::Ring, level, 29.7f}},
+      {"ring on a lattice point", {Shape::Ring, onPoint, 5.01f}},
+      {"ring of radius 0 on a lattice point", {Shape::Ring, onPoint, 0.0f}},
+      {"ring centred off the sheet", {Shape::Ring, offSheet, 90.25f}},
+      {"ring of NaN radius", {Shape::Ring, level, nan}},
+      {"swell at its level's centre", {Shape::Swell, glm::vec2(80.1f, 50.1f), 12.34f}},
+      {"swell on a lattice point", {Shape::Swell, onPoint, 0.0f}},
+      {"swell off the sheet, far into its phase", {Shape::Swell, offSheet, 2000.5f}},
+      {"swell of negative phase", {Shape::Swell, level, -3.0f}},
+      {"pair as the third level raises it", {Shape::RingPair, level, 8.4f, other, 8.4f}},
+      {"pair with one ring on a lattice point", {Shape::RingPair, onPoint, 5.01f, level, 20.0f}},
+      {"pair, one ring off the sheet", {Shape::RingPair, offSheet, 100.0f, other, 3.5f}},
+  };
+  for (const LatticeCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const WaveFunction held = gameWave(c.plain);
+    // Directly through the wave's own call, and through the holder the levels pass on.
+    const auto direct = [&](glm::vec2 p) {
+      if (const Ring* ring = held.target<Ring>()) return (*ring)(p);
+      if (const Ripple* ripple = held.target<Ripple>()) return (*ripple)(p);
+      return (*held.target<WavePack<Ring, Ring>>())(p);
+    };
+    EXPECT_EQ(latticeMismatches(c.plain, direct), 0) << "direct call";
+    EXPECT_EQ(latticeMismatches(c.plain, held), 0) << "through WaveFunction";
   }
 }
 

@@ -4,6 +4,7 @@
 #include "render/ParticleSystem.h"
 #include "render/Renderer.h"
 #include "render/VertexArray.h"
+#include "tests/support/GlState.h"
 #include "tests/support/HiddenWindow.h"
 
 #include <cstdio>
@@ -22,6 +23,23 @@ void GLAPIENTRY onDebugMessage(GLenum, GLenum type, GLuint, GLenum severity, GLs
     ADD_FAILURE() << "GL error: " << message;
 }
 
+// The state every GL test starts from: the fresh context with the game's one vertex array bound.
+const GlState& initialState() {
+  static const GlState state = GlState::capture();
+  return state;
+}
+
+// Fails the running test, one line per item, if the state is not the initial one, and puts it back.
+void expectInitialState() {
+  const std::vector<std::string> lines = GlState::capture().differencesFrom(initialState());
+  if (lines.empty()) return;
+  std::string all;
+  for (const std::string& line : lines) all += "\n  " + line;
+  ADD_FAILURE() << "GL state changed since the last GL test's tear-down put it back"
+                << " (by a destructor that runs after it, or by code outside a GlTest):" << all;
+  initialState().restore();
+}
+
 GLFWwindow* create() {
   const HiddenWindow hidden = openHiddenWindow("ka nu tests", true);
   if (hidden.window == nullptr) {
@@ -34,6 +52,7 @@ GLFWwindow* create() {
   glEnable(GL_DEBUG_OUTPUT);
   glEnable(GL_DEBUG_OUTPUT_SYNCHRONOUS);
   glDebugMessageCallback(onDebugMessage, nullptr);
+  initialState();
   // No glfwTerminate at exit: unloading the driver would hide its own
   // allocations from the leak checker's suppressions.
   return hidden.window;
@@ -46,11 +65,17 @@ GLFWwindow* window() {
   return w;
 }
 
-void GlTest::SetUp() { ASSERT_NE(window(), nullptr) << "GL tests need a context; they are never skipped"; }
+void GlTest::SetUp() {
+  ASSERT_NE(window(), nullptr) << "GL tests need a context; they are never skipped";
+  expectInitialState();
+}
 
 void GlTest::TearDown() {
   if (window() == nullptr) return;
   for (GLenum e = glGetError(); e != GL_NO_ERROR; e = glGetError()) ADD_FAILURE() << "glGetError: " << e;
+  // The game's own binds leave their program, blend and depth state on by design, and a test may
+  // switch the polygon mode or the clear colour: the next test must not start from any of it.
+  initialState().restore();
 }
 
 void ParticleStoreTest::SetUp() {

@@ -20,7 +20,9 @@ namespace testgl {
 // Returns nullptr (after a test failure) when no context can be had.
 GLFWwindow* window();
 
-// Fixture for tests that need GL: fails (never skips) without a context.
+// Fixture for tests that need GL: fails (never skips) without a context. Every test starts
+// from the fresh context's state (GlState): the tear-down puts back whatever the test changed,
+// and the set-up fails, naming the items, if something changed it after that.
 class GlTest : public ::testing::Test {
  protected:
   void SetUp() override;

@@ -81,7 +81,8 @@ void placeInto(std::vector<Record>& heap, std::size_t from, std::size_t length, 
   heap[hole] = value;
 }
 
-// The push of `wave` at `p`, step by step as the waves are defined.
+}  // namespace
+
 glm::vec2 push(const Wave& wave, glm::vec2 p) {
   switch (wave.shape) {
     case Wave::Shape::Ring: return ringPush(wave.center, wave.radius, p);
@@ -94,8 +95,6 @@ glm::vec2 push(const Wave& wave, glm::vec2 p) {
   }
   return glm::vec2(0.0f, 0.0f);
 }
-
-}  // namespace
 
 std::vector<Wave> levelWaves(int level, float e) {
   const glm::vec2 first(50.1f, 50.1f);

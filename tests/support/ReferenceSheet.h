@@ -19,6 +19,9 @@ struct Wave {
   float otherRadius = 0.0f;
 };
 
+// The push of `wave` at `p`, step by step as the waves are defined: what every wave's call must return.
+glm::vec2 push(const Wave& wave, glm::vec2 p);
+
 // The waves `level` (0, 1 or 2 for World01..03) applies in a frame that starts at elapsed time e.
 std::vector<Wave> levelWaves(int level, float e);
 
