@@ -20,8 +20,10 @@ Function next(const char* name) {
 
 }  // namespace
 
-FrameFences::FrameFences() { gArmed = this; }
-FrameFences::~FrameFences() { gArmed = nullptr; }
+void FrameFences::arm() { gArmed = this; }
+void FrameFences::disarm() {
+  if (gArmed == this) gArmed = nullptr;
+}
 
 double FrameFences::now() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();

@@ -5,7 +5,8 @@ namespace bench {
 
 // The drawn frame's own code (Scene::draw, Renderer::renderFrame) runs unchanged: kanu_bench
 // interposes glClear, glDrawArrays and glfwSwapBuffers, and while an instance is armed those calls
-// finish the GL's queue before and after themselves, so each part's time holds its own GL work.
+// finish the GL's queue before and after themselves, so each part's time holds its own GL work;
+// disarmed, they pass straight through.
 class FrameFences {
  public:
   // Per-part sums in seconds over every frame fenced while armed.
@@ -21,11 +22,14 @@ class FrameFences {
     double swap = 0.0;
   };
 
-  // Arms the hooks; only one instance may live at a time.
-  FrameFences();
-  ~FrameFences();
+  // Only one instance may live at a time; it starts disarmed.
+  FrameFences() = default;
+  ~FrameFences() { disarm(); }
   FrameFences(const FrameFences&) = delete;
   FrameFences& operator=(const FrameFences&) = delete;
+
+  void arm();
+  void disarm();
 
   // Seconds since an arbitrary fixed point, on the clock the parts are timed with.
   static double now();

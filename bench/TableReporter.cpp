@@ -110,14 +110,15 @@ std::string TableReporter::cell(const std::string& name, const std::string& refe
   return timed(stage->seconds, ratio(stage->seconds, reference), tag);
 }
 
-std::string TableReporter::counterCell(const std::string& name, const std::string& counter,
-                                       const std::string& reference, const char* tag) const {
+std::string TableReporter::counterCell(const std::string& name, const std::string& counter, const std::string& base,
+                                       const char* tag) const {
   const Result* run = find(name);
   if (run == nullptr) return "-";
   if (!run->error.empty()) return "error";
-  const auto at = run->counters.find(counter);
-  if (at == run->counters.end()) return "-";
-  return timed(at->second, ratio(at->second, reference), tag);
+  const auto value = run->counters.find(counter);
+  const auto by = run->counters.find(base);
+  if (value == run->counters.end() || by == run->counters.end()) return "-";
+  return timed(value->second, by->second > 0.0 ? value->second / by->second : -1.0, tag);
 }
 
 void TableReporter::Finalize() {
@@ -153,24 +154,19 @@ void TableReporter::Finalize() {
     }
     out << "\n";
   }
-  // The fenced frame's parts, each over the same level's drawn frame.
-  const std::pair<const char*, const char*> parts[] = {
-      {"  CPU work", "cpuWork"}, {"  clear", "clear"}, {"  sheet draw", "sheetDraw"}, {"  buffer swap", "swap"}, {"  rest", "rest"}};
-  out << padded("fenced frame", 18);
-  for (const char* level : kLevelNames)
-    out << padded(cell(std::string("fencedFrame/") + level, std::string("drawnFrame/") + level, "× drawn"), 24);
-  out << "\n";
+  // The fenced frame and its parts, each over the plain drawn frame it took turns with.
+  const std::pair<const char*, const char*> parts[] = {{"fenced frame", "fenced"}, {"  CPU work", "cpuWork"},
+                                                       {"  clear", "clear"},       {"  sheet draw", "sheetDraw"},
+                                                       {"  buffer swap", "swap"},  {"  rest", "rest"}};
   for (const auto& [label, counter] : parts) {
     out << padded(label, 18);
     for (const char* level : kLevelNames)
-      out << padded(counterCell(std::string("fencedFrame/") + level, counter, std::string("drawnFrame/") + level,
-                                "× drawn"),
-                    24);
+      out << padded(counterCell(std::string("fencedFrame/") + level, counter, "drawn", "× drawn"), 24);
     out << "\n";
   }
   out << "× mem: over memcpy of the bytes the stage reads and writes; × sin: over 65,536 std::sin(double)\n";
-  out << "fenced frame: the drawn frame again, with glFinish after the clear, before and after the sheet's\n"
-         "  glDrawArrays and before and after the swap; × drawn: over the drawn frame of the same level.\n"
+  out << "fenced frame: drawn frames taking turns, every other one with glFinish after the clear, before and\n"
+         "  after the sheet's glDrawArrays and before and after the swap; × drawn: over the plain ones of those.\n"
          "  CPU work: update, then uniforms, vertex rebuild and upload up to the sheet's draw call; clear: glClear\n"
          "  and its GL work; sheet draw: that draw call and its GL work; buffer swap: glfwSwapBuffers (resolve,\n"
          "  copy out) and its GL work; rest: marker, particles, event poll and the fences themselves\n";

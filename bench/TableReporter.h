@@ -24,8 +24,8 @@ class TableReporter : public benchmark::BenchmarkReporter {
   };
   // The cell of one stage of one level: its time and its ratio to `reference`.
   std::string cell(const std::string& name, const std::string& reference, const char* tag) const;
-  // The cell of counter `counter` of run `name` (seconds per frame), with its ratio to run `reference`.
-  std::string counterCell(const std::string& name, const std::string& counter, const std::string& reference,
+  // The cell of counter `counter` of run `name` (seconds per frame), with its ratio to the run's counter `base`.
+  std::string counterCell(const std::string& name, const std::string& counter, const std::string& base,
                           const char* tag) const;
   const Result* find(const std::string& name) const;
   // The time of `name` over the time of `reference`, or a negative number when either is missing.

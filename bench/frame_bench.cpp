@@ -44,28 +44,39 @@ void BM_DrawnFrame(benchmark::State& state, int index) {
   });
 }
 
-// The drawn frame again, with glFinish fences after the clear, around the sheet's draw call and
-// around the swap; the counters are each part's seconds per frame (see FrameFences), rest what the
-// frame took beyond them.
+// Drawn frames as BM_DrawnFrame's, every other one with glFinish fences after the clear, around
+// the sheet's draw call and around the swap (see FrameFences). Taking turns, the plain and the
+// fenced frames see the same load. Counters, in seconds per frame: `drawn`, the plain frame;
+// `fenced`, the fenced one; its parts, and `rest`, what it took beyond them. The run's own time is
+// the mean of the two kinds.
 void BM_FencedFrame(benchmark::State& state, int index) {
   FrameFences fences;
-  double frames = 0.0;
-  timeFrames(state, index, [&fences, &frames](Scene& level) {
+  double plain = 0.0;
+  double fenced = 0.0;
+  long count = 0;
+  timeFrames(state, index, [&](Scene& level) {
+    const bool fencing = count++ % 2 == 1;
+    if (fencing) fences.arm();
     const double start = FrameFences::now();
     benchmark::DoNotOptimize(level.update(kDt));
-    fences.parts.cpuWork += FrameFences::now() - start;
+    if (fencing) fences.parts.cpuWork += FrameFences::now() - start;
     level.draw(gContext.window);
     glFinish();
-    frames += FrameFences::now() - start;
+    (fencing ? fenced : plain) += FrameFences::now() - start;
+    fences.disarm();
   });
   const FrameFences::Parts& parts = fences.parts;
-  const auto perFrame = [](double seconds) { return benchmark::Counter(seconds, benchmark::Counter::kAvgIterations); };
-  state.counters["cpuWork"] = perFrame(parts.cpuWork);
-  state.counters["sheetDraw"] = perFrame(parts.sheetDraw);
-  state.counters["clear"] = perFrame(parts.clear);
-  state.counters["swap"] = perFrame(parts.swap);
+  const double plainFrames = static_cast<double>((count + 1) / 2);
+  const double fencedFrames = static_cast<double>(count / 2);
+  if (fencedFrames == 0.0) return;
+  state.counters["drawn"] = plain / plainFrames;
+  state.counters["fenced"] = fenced / fencedFrames;
+  state.counters["cpuWork"] = parts.cpuWork / fencedFrames;
+  state.counters["clear"] = parts.clear / fencedFrames;
+  state.counters["sheetDraw"] = parts.sheetDraw / fencedFrames;
+  state.counters["swap"] = parts.swap / fencedFrames;
   // The marker, the particles, the event poll and the fences' own cost.
-  state.counters["rest"] = perFrame(frames - parts.cpuWork - parts.clear - parts.sheetDraw - parts.swap);
+  state.counters["rest"] = (fenced - parts.cpuWork - parts.clear - parts.sheetDraw - parts.swap) / fencedFrames;
 }
 
 }  // namespace
