@@ -28,7 +28,7 @@ class TableReporter : public benchmark::BenchmarkReporter {
   std::string counterCell(const std::string& name, const std::string& counter, const std::string& base,
                           const char* tag) const;
   const Result* find(const std::string& name) const;
-  // The time of `name` over the time of `reference`, or a negative number when either is missing.
+  // `seconds` over the time of run `reference`, or a negative number when that run is missing or failed.
   double ratio(double seconds, const std::string& reference) const;
 
   std::map<std::string, Result> results_;
