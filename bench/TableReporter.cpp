@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <ostream>
+#include <utility>
 
 namespace {
 
@@ -58,6 +59,14 @@ std::string padded(std::string text, std::size_t width) {
   return text;
 }
 
+// A time, then its ratio with `tag` unless the ratio is negative (no reference).
+std::string timed(double seconds, double ratio, const char* tag) {
+  std::string text = duration(seconds);
+  if (ratio >= 0.0)
+    text = padded(text, 9) + format(ratio < 10.0 ? " %5.2f" : ratio < 100.0 ? " %5.1f" : " %5.0f", ratio) + tag;
+  return text;
+}
+
 }  // namespace
 
 bool TableReporter::ReportContext(const Context& context) {
@@ -78,6 +87,8 @@ void TableReporter::ReportRuns(const std::vector<Run>& runs) {
     result.median = median;
     result.error = run.error_occurred ? run.error_message : "";
     result.seconds = run.GetAdjustedRealTime() * secondsPerUnit(run.time_unit);
+    result.counters.clear();
+    for (const auto& [key, counter] : run.counters) result.counters[key] = counter.value;
   }
 }
 
@@ -86,17 +97,28 @@ const TableReporter::Result* TableReporter::find(const std::string& name) const 
   return at == results_.end() ? nullptr : &at->second;
 }
 
+double TableReporter::ratio(double seconds, const std::string& reference) const {
+  const Result* base = find(reference);
+  if (base == nullptr || !base->error.empty() || base->seconds <= 0.0) return -1.0;
+  return seconds / base->seconds;
+}
+
 std::string TableReporter::cell(const std::string& name, const std::string& reference, const char* tag) const {
   const Result* stage = find(name);
   if (stage == nullptr) return "-";
   if (!stage->error.empty()) return "error";
-  std::string text = duration(stage->seconds);
-  const Result* base = find(reference);
-  if (base != nullptr && base->error.empty() && base->seconds > 0.0) {
-    const double ratio = stage->seconds / base->seconds;
-    text = padded(text, 9) + format(ratio < 10.0 ? " %5.2f" : ratio < 100.0 ? " %5.1f" : " %5.0f", ratio) + tag;
-  }
-  return text;
+  return timed(stage->seconds, ratio(stage->seconds, reference), tag);
+}
+
+std::string TableReporter::counterCell(const std::string& name, const std::string& counter, const std::string& base,
+                                       const char* tag) const {
+  const Result* run = find(name);
+  if (run == nullptr) return "-";
+  if (!run->error.empty()) return "error";
+  const auto value = run->counters.find(counter);
+  const auto by = run->counters.find(base);
+  if (value == run->counters.end() || by == run->counters.end()) return "-";
+  return timed(value->second, by->second > 0.0 ? value->second / by->second : -1.0, tag);
 }
 
 void TableReporter::Finalize() {
@@ -132,7 +154,22 @@ void TableReporter::Finalize() {
     }
     out << "\n";
   }
+  // The fenced frame and its parts, each over the plain drawn frame it took turns with.
+  const std::pair<const char*, const char*> parts[] = {{"fenced frame", "fenced"}, {"  CPU work", "cpuWork"},
+                                                       {"  clear", "clear"},       {"  sheet draw", "sheetDraw"},
+                                                       {"  buffer swap", "swap"},  {"  rest", "rest"}};
+  for (const auto& [label, counter] : parts) {
+    out << padded(label, 18);
+    for (const char* level : kLevelNames)
+      out << padded(counterCell(std::string("fencedFrame/") + level, counter, "drawn", "× drawn"), 24);
+    out << "\n";
+  }
   out << "× mem: over memcpy of the bytes the stage reads and writes; × sin: over 65,536 std::sin(double)\n";
+  out << "fenced frame: drawn frames taking turns, every other one with glFinish after the clear, before and\n"
+         "  after the sheet's glDrawArrays and before and after the swap; × drawn: over the plain ones of those.\n"
+         "  CPU work: update, then uniforms, vertex rebuild and upload up to the sheet's draw call; clear: glClear\n"
+         "  and its GL work; sheet draw: that draw call and its GL work; buffer swap: glfwSwapBuffers (resolve,\n"
+         "  copy out) and its GL work; rest: marker, particles, event poll and the fences themselves\n";
   out << "references:";
   for (std::size_t n : bench::kReferenceSizes) out << " memcpy " << bytes(n) << " " << cell(memcpyName(n), "", "") << ";";
   out << " sines " << cell(sinesName(), "", "") << "\n";

@@ -1,4 +1,5 @@
-// Timings of whole frames of each level: the CPU's share (update, mesh rebuild, upload) and the drawn frame.
+// Timings of whole frames of each level: the CPU's share (update, mesh rebuild, upload), the drawn frame, and the drawn frame fenced into its parts.
+#include "bench/FrameFences.h"
 #include "bench/Registry.h"
 #include "bench/WarmLevel.h"
 
@@ -6,20 +7,20 @@
 #include <benchmark/benchmark.h>
 
 #include <string>
+#include <utility>
 
 namespace bench {
 namespace {
 
-// Replays the level's schedule, one frame per iteration: its own update, then `finish`.
-template <class Finish>
-void timeFrames(benchmark::State& state, int index, Finish finish) {
+// Replays the level's schedule, one frame per iteration, each frame done by `frame`.
+template <class Frame>
+void timeFrames(benchmark::State& state, int index, Frame frame) {
   WarmLevel& warm = warmLevel(index);
   Scene& level = warm.restored();
-  int frame = 0;
+  int count = 0;
   for (auto _ : state) {
-    warm.rewind(frame++);
-    benchmark::DoNotOptimize(level.update(kDt));
-    finish(level);
+    warm.rewind(count++);
+    frame(level);
   }
 }
 
@@ -27,6 +28,7 @@ void timeFrames(benchmark::State& state, int index, Finish finish) {
 // then the sheet's vertex rebuild and its upload into the buffer object.
 void BM_CpuFrame(benchmark::State& state, int index) {
   timeFrames(state, index, [](Scene& level) {
+    benchmark::DoNotOptimize(level.update(kDt));
     level.grid.buildMesh();
     level.grid.mesh.upload();
   });
@@ -36,24 +38,62 @@ void BM_CpuFrame(benchmark::State& state, int index) {
 // (clear, sheet, marker, particles, swap, poll), and glFinish, so the GL's work is inside the time.
 void BM_DrawnFrame(benchmark::State& state, int index) {
   timeFrames(state, index, [](Scene& level) {
+    benchmark::DoNotOptimize(level.update(kDt));
     level.draw(gContext.window);
     glFinish();
   });
 }
 
+// Drawn frames as BM_DrawnFrame's, every other one with glFinish fences after the clear, around
+// the sheet's draw call and around the swap (see FrameFences). Taking turns, the plain and the
+// fenced frames see the same load. Counters, in seconds per frame: `drawn`, the plain frame;
+// `fenced`, the fenced one; its parts, and `rest`, what it took beyond them. The run's own time is
+// the mean of the two kinds.
+void BM_FencedFrame(benchmark::State& state, int index) {
+  FrameFences fences;
+  double plain = 0.0;
+  double fenced = 0.0;
+  long count = 0;
+  timeFrames(state, index, [&](Scene& level) {
+    const bool fencing = count++ % 2 == 1;
+    if (fencing) fences.arm();
+    const double start = FrameFences::now();
+    benchmark::DoNotOptimize(level.update(kDt));
+    if (fencing) fences.parts.cpuWork += FrameFences::now() - start;
+    level.draw(gContext.window);
+    glFinish();
+    (fencing ? fenced : plain) += FrameFences::now() - start;
+    fences.disarm();
+  });
+  const FrameFences::Parts& parts = fences.parts;
+  const double plainFrames = static_cast<double>((count + 1) / 2);
+  const double fencedFrames = static_cast<double>(count / 2);
+  if (fencedFrames == 0.0) return;
+  state.counters["drawn"] = plain / plainFrames;
+  state.counters["fenced"] = fenced / fencedFrames;
+  state.counters["cpuWork"] = parts.cpuWork / fencedFrames;
+  state.counters["clear"] = parts.clear / fencedFrames;
+  state.counters["sheetDraw"] = parts.sheetDraw / fencedFrames;
+  state.counters["swap"] = parts.swap / fencedFrames;
+  // The marker, the particles, the event poll and the fences' own cost.
+  state.counters["rest"] = (fenced - parts.cpuWork - parts.clear - parts.sheetDraw - parts.swap) / fencedFrames;
+}
+
 }  // namespace
 
 void registerFrameBenchmarks() {
+  using Case = void (*)(benchmark::State&, int);
   for (int index = 0; index < 3; ++index) {
     const std::string level = kLevelNames[index];
     benchmark::RegisterBenchmark(("cpuFrame/" + level).c_str(), BM_CpuFrame, index)
         ->Unit(benchmark::kMicrosecond);
   }
+  // The drawn and the fenced frame of a level run one after the other, under the same load.
   for (int index = 0; index < 3; ++index) {
     const std::string level = kLevelNames[index];
-    benchmark::RegisterBenchmark(("drawnFrame/" + level).c_str(), BM_DrawnFrame, index)
-        ->Unit(benchmark::kMicrosecond)
-        ->MinTime(1.0);
+    for (const auto& [name, run] : {std::pair<const char*, Case>{"drawnFrame/", BM_DrawnFrame},
+                                    std::pair<const char*, Case>{"fencedFrame/", BM_FencedFrame}})
+      benchmark::RegisterBenchmark((name + level).c_str(), run, index)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
   }
 }
 
