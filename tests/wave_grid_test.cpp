@@ -23,7 +23,7 @@ namespace {
 
 constexpr int kSide = WaveGrid::kSide;
 constexpr int kPoints = WaveGrid::kPoints;
-constexpr std::size_t kVertices = 260'610;
+constexpr std::size_t kVertices = WaveGrid::kMeshVertices;
 
 class WaveGridTest : public testgl::GlTest {};
 
