@@ -9,10 +9,10 @@
 namespace bench {
 
 // restPositions, positions and lastPositions hold 8-byte points; motions 12-byte records;
-// the mesh 260,610 vertices of 12 bytes.
+// the mesh WaveGrid::kMeshVertices vertices of 12 bytes.
 constexpr std::size_t kPointArrayBytes = WaveGrid::kPoints * 8;
 constexpr std::size_t kMotionBytes = WaveGrid::kPoints * 12;
-constexpr std::size_t kVertexBytes = 260'610 * 12;
+constexpr std::size_t kVertexBytes = WaveGrid::kMeshVertices * 12;
 
 // applyWave: restPositions and positions.
 constexpr std::size_t kApplyWaveBytes = 2 * kPointArrayBytes;

@@ -50,7 +50,7 @@ void World03::applyWaves(WaveGrid& grid, float e, float dt) {
   if (e > 4.5f) {
     const float r = e * 1.4f - 4.5f;
     // Both pairs in one pass; the rings about each centre share its distances.
-    grid.applyWaves(slow, RingPair{Ring{a, r}, Ring{b, r}}, dt);
+    grid.applyRingPairs(slow, RingPair{Ring{a, r}, Ring{b, r}}, dt);
   } else {
     grid.applyWave(slow, dt);
   }

@@ -1,19 +1,10 @@
 // WaveGrid: wave pushes, relaxation, the carry of the four nearest points, and the line mesh.
 #include "physics/WaveGrid.h"
 
-#include "physics/SheetKernels.h"
+#include "physics/kernels/Settle.h"
 #include "render/Shader.h"
 
 #include <glm/gtc/type_ptr.hpp>
-
-#include <cstddef>
-
-namespace {
-
-// Rows 0..254 each give 255 segments to the right and 256 to the next row.
-constexpr std::size_t kMeshVertices = 2 * (WaveGrid::kSide - 1) * (2 * WaveGrid::kSide - 1);
-
-}  // namespace
 
 // The members' declaration order makes the buffer before the arrays are sized,
 // and a failed allocation unwinds the buffer with them.
@@ -52,7 +43,7 @@ void WaveGrid::pushInLanes(const Physics::RingPair& wave, float dt) {
   sheet_kernels::active().pushRingPair(wave, restPositions.data(), positions.data(), kPoints, dt);
 }
 
-void WaveGrid::applyWaves(const Physics::RingPair& first, const Physics::RingPair& second, float dt) {
+void WaveGrid::applyRingPairs(const Physics::RingPair& first, const Physics::RingPair& second, float dt) {
   sheet_kernels::active().pushRingPairs(first, second, restPositions.data(), positions.data(), kPoints, dt);
 }
 
@@ -62,33 +53,7 @@ void WaveGrid::measureDistances(float x, float y) {
 }
 
 glm::vec2 WaveGrid::settle(float dt) {
-  // Relaxing, recording and looking for the nearest records touch each point
-  // alone, so one pass does all three.
-  NearestFive nearest;
-  sheet_kernels::active().relax(restPositions.data(), positions.data(), lastPositions.data(), motions.data(),
-                                kPoints, dt, nearest);
-
-  float sumX = 0.0f;
-  float sumY = 0.0f;
-  if (nearest.decisive()) {
-    // Five different nearest distances: the heap would take these four, in this order.
-    for (int taken = 0; taken < 4; ++taken) {
-      sumX += motions[nearest.slot[taken]].dx;
-      sumY += motions[nearest.slot[taken]].dy;
-    }
-    return glm::vec2(sumX * 0.25f, sumY * 0.25f);
-  }
-
-  // A tie (or a NaN) near the player: the heap's sift order decides. A heap
-  // build and four removals find the four nearest without sorting the sheet.
-  motion_heap::build(motions);
-  std::size_t length = motions.size();
-  for (int taken = 0; taken < 4; ++taken) {
-    sumX += motions[0].dx;
-    sumY += motions[0].dy;
-    if (length >= 2) motion_heap::pop(motions, length--);
-  }
-  return glm::vec2(sumX * 0.25f, sumY * 0.25f);
+  return sheet_kernels::settle(sheet_kernels::active(), restPositions, positions, lastPositions, motions, dt);
 }
 
 // The caller has bound the program and enabled attribute 0; this only feeds them.

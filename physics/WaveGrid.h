@@ -3,16 +3,25 @@
 
 #include "physics/MotionHeap.h"
 #include "physics/Waves.h"
+#include "physics/kernels/SheetKernels.h"
 #include "render/VertexBuffer.h"
 
 #include <glm/mat4x4.hpp>
 #include <glm/vec2.hpp>
 
+#include <concepts>
 #include <cstddef>
 #include <type_traits>
 #include <vector>
 
 class Shader;
+
+// The level's own wave shapes, which have SIMD kernels: the exact types only,
+// since a type derived from one may compute something else in its own call.
+template <class Wave>
+concept KernelWave = std::same_as<std::remove_cvref_t<Wave>, Physics::Ring> ||
+                     std::same_as<std::remove_cvref_t<Wave>, Physics::Swell> ||
+                     std::same_as<std::remove_cvref_t<Wave>, Physics::RingPair>;
 
 //  Lattice: point i sits at column i % 256, row i / 256.
 //
@@ -22,8 +31,10 @@ class Shader;
 //
 class WaveGrid {
  public:
-  static constexpr int kSide = 256;
+  static constexpr int kSide = sheet_kernels::kSide;
   static constexpr int kPoints = kSide * kSide;
+  // The line mesh's vertex count, the kernels' own.
+  static constexpr std::size_t kMeshVertices = sheet_kernels::kMeshVertices;
 
   explicit WaveGrid(float spacing);
 
@@ -32,18 +43,18 @@ class WaveGrid {
 
   // Pushes every point by wave(rest position) * dt. The level's own wave
   // shapes run in SIMD kernels, whether passed plainly or in a WaveFunction;
-  // any other callable is called point by point.
+  // any other callable (a type derived from a wave too) is called point by point.
   void applyWave(WaveFunction wave, float dt);
   template <class Wave>
-    requires(!std::is_same_v<Wave, WaveFunction>)
+    requires(!std::same_as<std::remove_cvref_t<Wave>, WaveFunction>)
   void applyWave(const Wave& wave, float dt) {
-    if constexpr (requires { pushInLanes(wave, dt); })
+    if constexpr (KernelWave<Wave>)
       pushInLanes(wave, dt);
     else
       pushEach(wave, dt);
   }
   // applyWave(first, dt), then applyWave(second, dt), in one pass over the sheet.
-  void applyWaves(const Physics::RingPair& first, const Physics::RingPair& second, float dt);
+  void applyRingPairs(const Physics::RingPair& first, const Physics::RingPair& second, float dt);
   // Squared distance from every point's current position to (x, y).
   void measureDistances(float x, float y);
   // Relaxes towards rest and returns the mean motion of the four points nearest

@@ -1,11 +1,11 @@
-// WaveGrid against the plain reference sheet: each level's schedule frame by frame, every bit, on every SIMD path.
-#include "physics/SheetKernels.h"
+// WaveGrid against the plain reference sheet: each level's own schedule frame by frame, every bit, on every kernel path.
+#include "levels/Worlds.h"
 #include "physics/WaveGrid.h"
+#include "physics/kernels/SheetKernels.h"
 #include "tests/support/GlContext.h"
 #include "tests/support/ReferenceSheet.h"
+#include "tests/support/SheetCases.h"
 
-#include <cstdint>
-#include <cstring>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -24,35 +24,25 @@ using Physics::Swell;
 
 constexpr int kPoints = WaveGrid::kPoints;
 
-std::uint32_t bits(float f) {
-  std::uint32_t b;
-  std::memcpy(&b, &f, sizeof b);
-  return b;
-}
+using sheetcases::bits;
+using sheetcases::firstDifference;
+using sheetcases::kFrameTimes;
+using sheetcases::kPlayers;
+using sheetcases::sameBits;
 
-bool sameBits(glm::vec2 a, glm::vec2 b) { return bits(a.x) == bits(b.x) && bits(a.y) == bits(b.y); }
+// Every kernel path this build compiled, for the tests' parameters.
+const auto kPaths = ::testing::ValuesIn(sheet_kernels::paths().begin(), sheet_kernels::paths().end());
+std::string pathName(const ::testing::TestParamInfo<Path>& info) { return info.param.name; }
 
-// The first index where two arrays differ in any bit, or -1.
-template <class T>
-long firstDifference(const std::vector<T>& a, const std::vector<T>& b) {
-  if (a.size() != b.size()) return 0;
-  if (std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0) return -1;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (std::memcmp(&a[i], &b[i], sizeof(T)) != 0) return static_cast<long>(i);
-  return -1;
-}
-
-const char* pathName(Path path) { return path == Path::Avx2 ? "Avx2" : "Sse2"; }
-
-// Forces one kernel path for the test, back to the widest afterwards.
+// Forces one kernel path for the test, back to the preferred one afterwards.
 class ExactTest : public testgl::GlTest {
  protected:
-  void force(Path path) {
-    if (!sheet_kernels::supported(path)) GTEST_SKIP() << "this CPU cannot run the " << pathName(path) << " path";
+  void force(const Path& path) {
+    if (!path.supported()) GTEST_SKIP() << "this CPU cannot run the " << path.name << " path";
     sheet_kernels::use(path);
   }
   void TearDown() override {
-    sheet_kernels::use(sheet_kernels::supported(Path::Avx2) ? Path::Avx2 : Path::Sse2);
+    sheet_kernels::use(sheet_kernels::preferred());
     GlTest::TearDown();
   }
 
@@ -80,7 +70,7 @@ class ExactTest : public testgl::GlTest {
     grid.buildMesh();
     sheet.buildMesh(referenceMesh);
     const long v = firstDifference(grid.mesh.vertices, referenceMesh);
-    EXPECT_EQ(grid.mesh.vertices.size(), 260'610u);
+    EXPECT_EQ(grid.mesh.vertices.size(), referenceMesh.size());
     EXPECT_EQ(v, -1) << "mesh vertex differs";
     return v == -1;
   }
@@ -92,8 +82,8 @@ RingPair ringPair(const reference::Wave& w) {
   return RingPair{Ring{w.center, w.radius}, Ring{w.otherCenter, w.otherRadius}};
 }
 
-// The production form of one reference wave: the plain value or, on odd
-// frames, the same value inside a WaveFunction, so both overloads are checked.
+// The production form of one reference wave: the plain value or the same
+// value inside a WaveFunction, so both overloads are checked.
 void applyBoth(WaveGrid& grid, reference::Sheet& sheet, const reference::Wave& w, float dt, bool wrapped) {
   sheet.applyWave(w, dt);
   const Ring ring{w.center, w.radius};
@@ -114,18 +104,10 @@ void applyBoth(WaveGrid& grid, reference::Sheet& sheet, const reference::Wave& w
   }
 }
 
-// Mostly a player's frame times, with a frame of 0 and a few long stalls.
-constexpr float kFrameTimes[] = {1 / 60.0f, 1 / 60.0f, 0.0f,      0.016f,    1 / 60.0f, 0.033f, 1 / 60.0f, 0.25f,
-                                 1 / 60.0f, 0.007f,    1 / 60.0f, 1 / 60.0f, 0.02f,     1 / 60.0f, 1.0f,  1 / 60.0f,
-                                 0.05f,     1 / 60.0f, 1 / 60.0f, 0.0f,      0.016f,    1 / 60.0f, 0.1f,  1 / 60.0f};
-
-// Lattice points, cell centres, points halfway between two lattice points,
-// the diagonal through the first ring centre (the rings push its two sides as
-// mirror images, so distances tie there) and places off the sheet; the last
-// entry stands for the player carried by the sheet as in play.
-const glm::vec2 kPlayers[] = {{50, 20},    {45.5f, 47},    {50.25f, 20.25f}, {40.75f, 60.25f},
-                              {60.3f, 60.3f}, {42, 42},     {50.25f, 20},     {-10, 140},
-                              {200, 60},   {64, -3},       {0, 0}};
+// The levels' own wave steps, which the fast sheet runs; the reference runs
+// its own transcription of the same schedules.
+using LevelWaves = void (*)(WaveGrid& grid, float e, float dt);
+constexpr LevelWaves kLevelWaves[] = {World01::applyWaves, World02::applyWaves, World03::applyWaves};
 
 class LevelSchedule : public ExactTest, public ::testing::WithParamInterface<std::tuple<int, Path>> {};
 
@@ -142,15 +124,8 @@ TEST_P(LevelSchedule, MatchesTheReferenceBitForBit) {
   for (int frame = 0; frame < kFrames; ++frame) {
     SCOPED_TRACE("frame " + std::to_string(frame) + ", elapsed " + std::to_string(elapsed));
     const float dt = kFrameTimes[frame % (sizeof kFrameTimes / sizeof kFrameTimes[0])];
-    const std::vector<reference::Wave> waves = reference::levelWaves(level, elapsed);
-    // Every third frame with two pairs of rings takes the level's own one-pass form.
-    if (waves.size() == 2 && waves[1].shape == reference::Wave::Shape::RingPair && frame % 3 == 2) {
-      sheet.applyWave(waves[0], dt);
-      sheet.applyWave(waves[1], dt);
-      grid.applyWaves(ringPair(waves[0]), ringPair(waves[1]), dt);
-    } else {
-      for (const reference::Wave& w : waves) applyBoth(grid, sheet, w, dt, frame % 2);
-    }
+    for (const reference::Wave& w : reference::levelWaves(level, elapsed)) sheet.applyWave(w, dt);
+    kLevelWaves[level](grid, elapsed, dt);
     elapsed = elapsed + dt;
     ASSERT_TRUE(sameSheets(grid, sheet, "the waves"));
 
@@ -171,11 +146,10 @@ TEST_P(LevelSchedule, MatchesTheReferenceBitForBit) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryLevelEveryPath, LevelSchedule,
-                         ::testing::Combine(::testing::Values(0, 1, 2), ::testing::Values(Path::Sse2, Path::Avx2)),
+INSTANTIATE_TEST_SUITE_P(EveryLevelEveryPath, LevelSchedule, ::testing::Combine(::testing::Values(0, 1, 2), kPaths),
                          [](const auto& info) {
                            return "World0" + std::to_string(std::get<0>(info.param) + 1) + "_" +
-                                  pathName(std::get<1>(info.param));
+                                  std::get<1>(info.param).name;
                          });
 
 // The one-pass form of two pairs against two calls, on fresh sheets: with the
@@ -201,7 +175,7 @@ TEST_P(TwoPairs, InOnePassMatchTwoCalls) {
     for (float dt : {1 / 60.0f, 0.25f}) {
       WaveGrid together(0.5f);
       WaveGrid apart(0.5f);
-      together.applyWaves(first, c.second, dt);
+      together.applyRingPairs(first, c.second, dt);
       apart.applyWave(first, dt);
       apart.applyWave(c.second, dt);
       EXPECT_EQ(firstDifference(together.positions, apart.positions), -1) << c.what << ", dt " << dt;
@@ -210,8 +184,36 @@ TEST_P(TwoPairs, InOnePassMatchTwoCalls) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryPath, TwoPairs, ::testing::Values(Path::Sse2, Path::Avx2),
-                         [](const auto& info) { return std::string(pathName(info.param)); });
+INSTANTIATE_TEST_SUITE_P(EveryPath, TwoPairs, kPaths, pathName);
+
+// Each wave shape passed plainly and inside a WaveFunction, on fresh sheets,
+// with a ring crossing the sheet, a sinusoid and a pair of rings.
+class WaveForms : public ExactTest, public ::testing::WithParamInterface<Path> {};
+
+TEST_P(WaveForms, PlainAndWrappedMatchTheReference) {
+  force(GetParam());
+  if (IsSkipped()) return;
+  using Shape = reference::Wave::Shape;
+  const reference::Wave waves[] = {
+      {Shape::Ring, {50.1f, 50.1f}, 17.3f},
+      {Shape::Swell, {80.1f, 50.1f}, 3.9f},
+      {Shape::RingPair, {50.1f, 50.1f}, 9.6f, {30.1f, 45.1f}, 3.2f},
+  };
+  for (const reference::Wave& w : waves) {
+    for (bool wrapped : {false, true}) {
+      SCOPED_TRACE(std::string(wrapped ? "wrapped" : "plain") + " wave of shape " +
+                   std::to_string(static_cast<int>(w.shape)));
+      WaveGrid grid(0.5f);
+      reference::Sheet sheet;
+      applyBoth(grid, sheet, w, 1 / 60.0f, wrapped);
+      applyBoth(grid, sheet, w, 0.25f, wrapped);
+      ASSERT_TRUE(sameSheets(grid, sheet, "the waves"));
+      EXPECT_NE(grid.positions, grid.restPositions) << "the wave moved nothing";
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryPath, WaveForms, kPaths, pathName);
 
 // At rest every distance from a lattice point or a cell centre ties with
 // several others; the motions are tagged (column, row) so the carry names the
@@ -246,7 +248,6 @@ TEST_P(SheetAtRest, TakesTheSameTiedPointsAsTheReference) {
   ASSERT_TRUE(sameMesh(grid, sheet));
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryPath, SheetAtRest, ::testing::Values(Path::Sse2, Path::Avx2),
-                         [](const auto& info) { return std::string(pathName(info.param)); });
+INSTANTIATE_TEST_SUITE_P(EveryPath, SheetAtRest, kPaths, pathName);
 
 }  // namespace

@@ -23,7 +23,7 @@ namespace {
 
 constexpr int kSide = WaveGrid::kSide;
 constexpr int kPoints = WaveGrid::kPoints;
-constexpr std::size_t kVertices = 260'610;
+constexpr std::size_t kVertices = WaveGrid::kMeshVertices;
 
 class WaveGridTest : public testgl::GlTest {};
 
@@ -89,6 +89,28 @@ TEST_F(WaveGridTest, ApplyWaveSamplesAtRestAndAddsTheRateTimesDt) {
   EXPECT_EQ(grid.lastPositions, grid.restPositions);
 
   EXPECT_THROW(grid.applyWave(WaveFunction(), 0.1f), std::bad_function_call);
+}
+
+// A wave type derived from one of the level's shapes, with a call of its own:
+// it must be called point by point, never given its base's kernel.
+struct DoubleRing : Physics::Ring {
+  glm::vec2 operator()(glm::vec2 p) const { return Physics::Ring::operator()(p) * 2.0f; }
+};
+
+TEST_F(WaveGridTest, DerivedWaveGoesThroughItsOwnCall) {
+  const DoubleRing wave{{glm::vec2(50.1f, 50.1f), 12.0f}};
+  for (bool wrapped : {false, true}) {
+    SCOPED_TRACE(wrapped ? "in a WaveFunction" : "plain");
+    WaveGrid grid(0.5f);
+    wrapped ? grid.applyWave(WaveFunction(wave), 0.25f) : grid.applyWave(wave, 0.25f);
+    int wrong = 0;
+    for (int i = 0; i < kPoints; ++i) {
+      const glm::vec2 v = wave(grid.restPositions[i]);
+      const glm::vec2 expected(grid.restPositions[i].x + v.x * 0.25f, v.y * 0.25f + grid.restPositions[i].y);
+      wrong += std::memcmp(&grid.positions[i], &expected, sizeof expected) != 0;
+    }
+    EXPECT_EQ(wrong, 0) << "points pushed by another formula than the wave's own";
+  }
 }
 
 TEST_F(WaveGridTest, MeasureDistancesWritesOnlySquaredDistances) {

@@ -1,8 +1,8 @@
 // SheetKernelsSse2: the sheet's kernels on the SSE2 baseline that every x86-64 has.
-#include "physics/SheetKernels.h"
+#include "physics/kernels/SheetKernels.h"
 
-#include "physics/Sse2Ops.h"
-#include "physics/SheetKernelBody.h"
+#include "physics/kernels/Sse2Ops.h"
+#include "physics/kernels/SheetKernelBody.h"
 
 namespace sheet_kernels {
 

@@ -1,4 +1,4 @@
-// SheetKernels: the sheet's per-frame loops in SIMD, one table per instruction set, and the choice among them.
+// SheetKernels: the sheet's per-frame loops in SIMD, one table per instruction set, and the list of those this build has.
 #pragma once
 
 #include "physics/MotionHeap.h"
@@ -9,12 +9,18 @@
 #include <glm/vec3.hpp>
 
 #include <cstddef>
+#include <span>
 
 namespace sheet_kernels {
 
 using Physics::Ring;
 using Physics::RingPair;
 using Physics::Swell;
+
+// The sheet is kSide x kSide points; rows 0..254 each give 255 segments to
+// the right and 256 to the next row, two vertices each.
+inline constexpr int kSide = 256;
+inline constexpr std::size_t kMeshVertices = 2 * (kSide - 1) * (2 * kSide - 1);
 
 // Every kernel keeps the scalar formulas' operations and their order, lane by
 // lane, so each table gives the same bits. `count` is a multiple of 8.
@@ -33,21 +39,25 @@ struct Table {
   // positions into last, and offers every record's distSq to `nearest`.
   void (*relax)(const glm::vec2* rest, glm::vec2* positions, glm::vec2* last, PointMotion* motions,
                 std::size_t count, float dt, NearestFive& nearest);
-  // The 260,610 line vertices of a 256 x 256 sheet, (x, 0, y) each.
+  // The kMeshVertices line vertices of the kSide x kSide sheet, (x, 0, y) each.
   void (*mesh)(const glm::vec2* positions, glm::vec3* vertices);
 };
 
-enum class Path { Sse2, Avx2 };
+// One kernel table this build compiled, and whether this CPU can run it.
+struct Path {
+  const char* name;
+  const Table& (*table)();
+  bool (*supported)();
+};
 
-// Whether this CPU (and its operating system) can run `path`.
-bool supported(Path path);
-// The table in use: the widest supported one unless a test chose another.
+// Every path of this build, the preferred first.
+std::span<const Path> paths();
+// The first supported path, which runs unless a test chose another.
+const Path& preferred();
+// The table in use.
 const Table& active();
 // For tests that check every path against the plain formulas; throws
 // std::invalid_argument for a path this CPU cannot run.
-void use(Path path);
-
-const Table& sse2Table();
-const Table& avx2Table();
+void use(const Path& path);
 
 }  // namespace sheet_kernels

@@ -3,12 +3,17 @@
 
 #include <immintrin.h>
 
-// The same lane-wise IEEE operations as Sse2Ops, twice as wide. Only ever
-// compiled inside a `#pragma GCC target("avx2")` region, and only run once
-// the CPU has been asked.
+namespace sheet_kernels {
+// Internal linkage, so no AVX2 code can stand in for another file's function.
+namespace {
+
+// The lane operations of LaneOps, twice as wide as Sse2Ops. Only ever compiled
+// inside a `#pragma GCC target("avx2")` region, and only run once the CPU has
+// been asked.
 struct Avx2Ops {
   using F = __m256;
   static constexpr int kWidth = 8;
+  static constexpr int kMeshStep = 2;
 
   static F load(const float* p) { return _mm256_loadu_ps(p); }
   static void store(float* p, F v) { _mm256_storeu_ps(p, v); }
@@ -18,7 +23,6 @@ struct Avx2Ops {
   static F mul(F a, F b) { return _mm256_mul_ps(a, b); }
   static F div(F a, F b) { return _mm256_div_ps(a, b); }
   static F sqrt(F a) { return _mm256_sqrt_ps(a); }
-  // minps semantics: a < b ? a : b, a NaN in a yields b.
   static F min(F a, F b) { return _mm256_min_ps(a, b); }
   static F abs(F a) { return _mm256_andnot_ps(_mm256_set1_ps(-0.0f), a); }
   static int notGreaterEqual(F a, F b) { return _mm256_movemask_ps(_mm256_cmp_ps(a, b, _CMP_NGE_UQ)); }
@@ -55,4 +59,24 @@ struct Avx2Ops {
   }
   // Third floats of 8 records: 2, 5 | 8, 11, 14 | 17, 20, 23.
   static constexpr int kThirds[3] = {0b00100100, 0b01001001, 0b10010010};
+
+  // Points c and c + 1 side by side, one per 128-bit lane, with Sse2Ops'
+  // shuffles; the lanes' 12-float outputs are then put back in order with
+  // three stores.
+  static void meshPoints(const float* here, const float* above, float* out) {
+    const F a = _mm256_loadu2_m128(here + 2, here);
+    const F b = _mm256_loadu2_m128(above + 2, above);
+    const F zero = _mm256_setzero_ps();
+    const F z = _mm256_unpacklo_ps(a, zero);
+    const F t = _mm256_shuffle_ps(a, b, _MM_SHUFFLE(0, 0, 1, 1));
+    const F v0 = _mm256_shuffle_ps(z, a, _MM_SHUFFLE(2, 1, 1, 0));
+    const F v1 = _mm256_shuffle_ps(_mm256_unpackhi_ps(zero, a), z, _MM_SHUFFLE(1, 0, 3, 0));
+    const F v2 = _mm256_shuffle_ps(t, _mm256_unpacklo_ps(b, zero), _MM_SHUFFLE(2, 1, 2, 0));
+    store(out, _mm256_permute2f128_ps(v0, v1, 0x20));
+    store(out + 8, _mm256_permute2f128_ps(v2, v0, 0x30));
+    store(out + 16, _mm256_permute2f128_ps(v1, v2, 0x31));
+  }
 };
+
+}  // namespace
+}  // namespace sheet_kernels

@@ -1,10 +1,12 @@
-// SheetKernelBody: the sheet's loops written once over a lane-operations type V (Sse2Ops or Avx2Ops).
+// SheetKernelBody: the sheet's loops written once over a lane-operations type V, with no instruction set of their own.
 #pragma once
 
-// Included once per instruction set by a kernel file, after that file's target
-// pragma and after every other header it needs; everything here has internal
-// linkage, so each file keeps its own copy compiled for its own instructions.
-#include <immintrin.h>
+// Included once per instruction set by a kernel file, after its lane type and
+// after any target pragma; everything here has internal linkage, so each file
+// keeps its own copy compiled for its own instructions. The file has included
+// every header with code of its own before any pragma.
+#include "physics/kernels/LaneOps.h"
+#include "physics/kernels/SheetKernels.h"
 
 #include <cmath>
 #include <cstdint>
@@ -191,71 +193,39 @@ void relax(const glm::vec2* rest, glm::vec2* positions, glm::vec2* last, PointMo
   }
 }
 
-// One row's point c gives (P[c], P[c + 1], P[c], P[c + 256]) and the last
-// column only (P[255], P[511]); a vertex is (x, 0, y):
-//
-//   a = x  y  x' y'     (P[c], P[c + 1])        out: x 0 y x' | 0 y' x 0 | y X 0 Y
-//   b = X  Y  .  .      (P[c + 256])
-//
-// The same in-lane shuffles serve one point in 128 bits or two in 256 bits.
-struct MeshLanes {
-  __m128 v0, v1, v2;
-};
-
-inline MeshLanes meshPoint(__m128 a, __m128 b) {
-  const __m128 zero = _mm_setzero_ps();
-  const __m128 z = _mm_unpacklo_ps(a, zero);                                             // x 0 y 0
-  const __m128 t = _mm_shuffle_ps(a, b, _MM_SHUFFLE(0, 0, 1, 1));                        // y y X X
-  return {_mm_shuffle_ps(z, a, _MM_SHUFFLE(2, 1, 1, 0)),                                 // x 0 y x'
-          _mm_shuffle_ps(_mm_unpackhi_ps(zero, a), z, _MM_SHUFFLE(1, 0, 3, 0)),          // 0 y' x 0
-          _mm_shuffle_ps(t, _mm_unpacklo_ps(b, zero), _MM_SHUFFLE(2, 1, 2, 0))};         // y X 0 Y
+// Row by row, kMeshStep points at a time while the lane type's reads stay
+// inside the row, the rest and the last column (only P[255], P[511]) one by
+// one; a vertex is (x, 0, y).
+inline float* meshVertex(float* out, const float* p) {
+  out[0] = p[0];
+  out[1] = 0.0f;
+  out[2] = p[1];
+  return out + 3;
 }
 
 template <class V>
 void mesh(const glm::vec2* positions, glm::vec3* vertices) {
   float* out = &vertices->x;
-  for (int row = 0; row < 255; ++row) {
-    const float* here = floats(positions + row * 256);
-    const float* above = here + 2 * 256;
+  for (int row = 0; row < kSide - 1; ++row) {
+    const float* here = floats(positions + row * kSide);
+    const float* above = here + 2 * kSide;
     int c = 0;
-    if constexpr (V::kWidth == 8) {
-      // Points c and c + 1 side by side, one per 128-bit lane; the lanes'
-      // 12-float outputs are then put back in order with three stores.
-      for (; c + 2 <= 254; c += 2, out += 24) {
-        const __m256 a = _mm256_loadu2_m128(here + 2 * c + 2, here + 2 * c);
-        const __m256 b = _mm256_loadu2_m128(above + 2 * c + 2, above + 2 * c);
-        const __m256 zero = _mm256_setzero_ps();
-        const __m256 z = _mm256_unpacklo_ps(a, zero);
-        const __m256 t = _mm256_shuffle_ps(a, b, _MM_SHUFFLE(0, 0, 1, 1));
-        const __m256 v0 = _mm256_shuffle_ps(z, a, _MM_SHUFFLE(2, 1, 1, 0));
-        const __m256 v1 = _mm256_shuffle_ps(_mm256_unpackhi_ps(zero, a), z, _MM_SHUFFLE(1, 0, 3, 0));
-        const __m256 v2 = _mm256_shuffle_ps(t, _mm256_unpacklo_ps(b, zero), _MM_SHUFFLE(2, 1, 2, 0));
-        _mm256_storeu_ps(out, _mm256_permute2f128_ps(v0, v1, 0x20));
-        _mm256_storeu_ps(out + 8, _mm256_permute2f128_ps(v2, v0, 0x30));
-        _mm256_storeu_ps(out + 16, _mm256_permute2f128_ps(v1, v2, 0x31));
-      }
+    for (; c + 2 * V::kMeshStep <= kSide; c += V::kMeshStep, out += 12 * V::kMeshStep)
+      V::meshPoints(here + 2 * c, above + 2 * c, out);
+    for (; c < kSide - 1; ++c) {
+      out = meshVertex(out, here + 2 * c);
+      out = meshVertex(out, here + 2 * c + 2);
+      out = meshVertex(out, here + 2 * c);
+      out = meshVertex(out, above + 2 * c);
     }
-    for (; c < 255; ++c, out += 12) {
-      const MeshLanes m = meshPoint(_mm_loadu_ps(here + 2 * c),
-                                    _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(above + 2 * c)));
-      _mm_storeu_ps(out, m.v0);
-      _mm_storeu_ps(out + 4, m.v1);
-      _mm_storeu_ps(out + 8, m.v2);
-    }
-    const float* last = here + 2 * 255;
-    const float* lastAbove = above + 2 * 255;
-    out[0] = last[0];
-    out[1] = 0.0f;
-    out[2] = last[1];
-    out[3] = lastAbove[0];
-    out[4] = 0.0f;
-    out[5] = lastAbove[1];
-    out += 6;
+    out = meshVertex(out, here + 2 * c);
+    out = meshVertex(out, above + 2 * c);
   }
 }
 
-// Constant, so no code of a wider instruction set runs while the program starts.
-template <class V>
+// Constant, so no code of a wider instruction set runs while the program
+// starts; here every lane type meets the contract.
+template <LaneOps V>
 constexpr Table kTable{&pushRing<V>, &pushSwell<V>, &pushRingPair<V>, &pushRingPairs<V>,
                        &measure<V>,  &relax<V>,     &mesh<V>};
 
