@@ -2,7 +2,7 @@
 # shellcheck shell=bash
 
 KANU_PACKAGES=(cmake g++ make pkg-config libglfw3-dev libglew-dev libglm-dev libgl1-mesa-dri
-  libpng-dev libgif-dev libgtest-dev libbenchmark-dev libx11-dev libxtst-dev xvfb xauth)
+  libpng-dev libgif-dev libimagequant-dev libgtest-dev libbenchmark-dev libx11-dev libxtst-dev xvfb xauth)
 
 # Installs whatever Debian package of KANU_PACKAGES is missing.
 ensure_packages() {

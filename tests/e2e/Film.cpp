@@ -11,23 +11,42 @@ Film::Film(std::chrono::milliseconds length, std::chrono::milliseconds interval,
     : length_(length), interval_(interval), factor_(factor) {}
 
 void Film::offer(const Image& shot, Clock::time_point time) {
-  if (!frames_.empty() && time - frames_.back().time < interval_) return;
-  frames_.push_back({shrink(shot, factor_), time});
-  while (time - frames_.front().time > length_) frames_.pop_front();
+  if (count_ > 0 && time < due_) return;
+  // A frame more than the length holds at this pace, and one to spare for the irregular looks.
+  const std::size_t slots = static_cast<std::size_t>(length_ / interval_) + 2;
+  if (ring_.size() != slots) {
+    ring_.assign(slots, Frame{shrink(shot, factor_), time});
+    first_ = count_ = 0;
+  }
+  // Due an interval after the last was due, unless the looks fell that far behind.
+  due_ = count_ > 0 ? due_ + interval_ : time + interval_;
+  if (due_ <= time) due_ = time + interval_;
+  if (count_ == ring_.size()) {
+    first_ = (first_ + 1) % ring_.size();
+    --count_;
+  }
+  Frame& kept = ring_[(first_ + count_) % ring_.size()];
+  shrinkInto(shot, factor_, kept.image);
+  kept.time = time;
+  ++count_;
+  while (time - frame(0).time > length_) {
+    first_ = (first_ + 1) % ring_.size();
+    --count_;
+  }
 }
 
 bool Film::writeGif(const std::string& path, std::chrono::milliseconds hold) const {
-  if (frames_.empty()) return false;
+  if (count_ == 0) return false;
   // Each frame's start in centiseconds from the first, rounded, so the delays add up to the time filmed.
   const auto start = [&](std::size_t i) {
-    const Clock::duration since = i < frames_.size() ? frames_[i].time - frames_.front().time
-                                                     : frames_.back().time - frames_.front().time + hold;
+    const Clock::duration since =
+        i < count_ ? frame(i).time - frame(0).time : frame(count_ - 1).time - frame(0).time + hold;
     return static_cast<int>(std::chrono::round<std::chrono::duration<int, std::centi>>(since).count());
   };
   std::vector<Image> images;
   std::vector<int> centiseconds;
-  for (std::size_t i = 0; i < frames_.size(); ++i) {
-    images.push_back(frames_[i].image);
+  for (std::size_t i = 0; i < count_; ++i) {
+    images.push_back(frame(i).image);
     centiseconds.push_back(start(i + 1) - start(i));
   }
   return e2e::writeGif(images, centiseconds, path);

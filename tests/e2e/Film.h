@@ -5,21 +5,23 @@
 #include "tests/e2e/Image.h"
 
 #include <chrono>
-#include <deque>
 #include <string>
+#include <vector>
 
 namespace e2e {
 
 class Film {
  public:
-  // Keeps `length` of play, a frame every `interval` at the most, each `factor` times smaller than the screenshot.
+  // Keeps `length` of play, a frame every `interval` on average, each `factor` times smaller than the screenshot.
   Film(std::chrono::milliseconds length, std::chrono::milliseconds interval, int factor);
 
-  // Keeps a scaled-down copy of `shot`, taken at `time`, unless the last frame
-  // kept is less than `interval` older; forgets frames more than `length` older.
+  // Keeps a scaled-down copy of `shot`, taken at `time`, once a frame is due;
+  // forgets frames more than `length` older. Frames fall due an `interval`
+  // apart, so looks that come irregularly still give that pace on average.
+  // The frames live in a ring sized at the first shot: later ones allocate nothing.
   void offer(const Image& shot, Clock::time_point time);
-  void clear() { frames_.clear(); }
-  std::size_t size() const { return frames_.size(); }
+  void clear() { count_ = 0; }
+  std::size_t size() const { return count_; }
 
   // Writes the frames as a looping GIF, each shown until the next was taken and the last for `hold`.
   bool writeGif(const std::string& path, std::chrono::milliseconds hold) const;
@@ -29,10 +31,15 @@ class Film {
     Image image;
     Clock::time_point time;
   };
+  // The i-th frame kept, oldest first.
+  const Frame& frame(std::size_t i) const { return ring_[(first_ + i) % ring_.size()]; }
+
   std::chrono::milliseconds length_;
   std::chrono::milliseconds interval_;
   int factor_;
-  std::deque<Frame> frames_;
+  std::vector<Frame> ring_;
+  std::size_t first_ = 0, count_ = 0;
+  Clock::time_point due_;
 };
 
 }  // namespace e2e

@@ -28,7 +28,14 @@ bool encode(png_structp png, png_infop info, std::FILE* file, const Image& image
 }  // namespace
 
 Image shrink(const Image& image, int factor) {
-  Image small{image.width / factor, image.height / factor, {}};
+  Image small;
+  shrinkInto(image, factor, small);
+  return small;
+}
+
+void shrinkInto(const Image& image, int factor, Image& small) {
+  small.width = image.width / factor;
+  small.height = image.height / factor;
   small.rgb.resize(static_cast<std::size_t>(small.width) * small.height * 3);
   const int area = factor * factor;
   for (int y = 0; y < small.height; ++y)
@@ -40,7 +47,6 @@ Image shrink(const Image& image, int factor) {
         // Rounded to the nearest.
         small.at(x, y)[c] = static_cast<std::uint8_t>((sum + area / 2) / area);
       }
-  return small;
 }
 
 bool writePng(const Image& image, const std::string& path) {

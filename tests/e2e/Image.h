@@ -21,6 +21,8 @@ struct Image {
 // `image` made `factor` times smaller: each pixel the mean of a factor x factor
 // block; columns and rows left over at the right and the bottom are dropped.
 Image shrink(const Image& image, int factor);
+// The same into `small`, whose pixels are reused: nothing is allocated once it has the size.
+void shrinkInto(const Image& image, int factor, Image& small);
 
 // Writes `image` to `path` as an 8-bit RGB PNG at zlib's best compression;
 // false when the file cannot be written or the image is empty.

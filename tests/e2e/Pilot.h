@@ -53,9 +53,10 @@ class Pilot {
   const XWindow window;
   // The screenshot, from the last level played, in which the swarm was nearest the player.
   Image picture;
-  // The last three seconds of the last level played, eight frames a second at
-  // the most, a fifth of the window's size: a few hundred kilobytes as a GIF.
-  Film film{std::chrono::seconds(3), std::chrono::milliseconds(125), 5};
+  // The last three seconds of the last level played, twenty frames a second,
+  // half the window's size, taken from the looks the pilot steers by, so
+  // filming asks the X server for nothing more. Written out after the play.
+  Film film{std::chrono::seconds(3), std::chrono::milliseconds(50), 2};
   // Screenshots looked at and those with the swarm in view, in the last level played.
   int looks = 0;
   int sightings = 0;

@@ -190,6 +190,72 @@ TEST(Gif, FramesReadBackAsShownWithTheirDelaysOnlyTheChangesRedrawn) {
   EXPECT_EQ(std::filesystem::status(file.path).permissions(), std::filesystem::status(plain).permissions());
 }
 
+// The trail's cyan, the sparks' gold and their orange rim, 3 x 3 pixels each at (x, y).
+struct Spot {
+  const char* name;
+  int x, y;
+  std::uint8_t rgb[3];
+};
+constexpr Spot kSpots[] = {{"cyan", 20, 30, {64, 204, 255}}, {"gold", 90, 60, {232, 196, 24}},
+                           {"orange", 130, 100, {255, 115, 25}}};
+
+// Thousands of dim colours, as the sheet's shading and glow give, and the spots moved by (dx, dy).
+Image spotsOnShading(int dx, int dy) {
+  Image frame{160, 120, std::vector<std::uint8_t>(160 * 120 * 3)};
+  for (int y = 0; y < 120; ++y)
+    for (int x = 0; x < 160; ++x) {
+      std::uint8_t* p = frame.at(x, y);
+      p[0] = static_cast<std::uint8_t>(x / 2), p[1] = static_cast<std::uint8_t>(40 + y),
+      p[2] = static_cast<std::uint8_t>(x * y % 61);
+    }
+  for (const Spot& spot : kSpots)
+    for (int y = spot.y + dy; y < spot.y + dy + 3; ++y)
+      for (int x = spot.x + dx; x < spot.x + dx + 3; ++x) std::copy(spot.rgb, spot.rgb + 3, frame.at(x, y));
+  return frame;
+}
+
+TEST(Gif, EachFramesPaletteKeepsTheTrailsCyanAndTheSwarmsGold) {
+  // The second frame moves the spots: its palette is made for what it redraws.
+  const Image frames[] = {spotsOnShading(0, 0), spotsOnShading(3, 5)};
+  const TempFile file;
+  ASSERT_TRUE(writeGif({frames[0], frames[1]}, {5, 5}, file.path));
+  const ReadGif back = readGif(file.path);
+  ASSERT_EQ(back.frames.size(), 2u);
+  // Within 6 of each channel: a colour of their own in the palette, not merged with their dim surroundings.
+  for (const Spot& spot : kSpots)
+    for (int f = 0; f < 2; ++f) {
+      const std::uint8_t* p = back.frames[f].at(spot.x + 1 + 3 * f, spot.y + 1 + 5 * f);
+      for (int c = 0; c < 3; ++c)
+        EXPECT_NEAR(p[c], spot.rgb[c], 6) << spot.name << " in frame " << f << ", channel " << c;
+    }
+  // The shading stays near too, 256 colours for thousands.
+  for (int f = 0; f < 2; ++f) EXPECT_LE(largestDifference(back.frames[f], frames[f]), 16) << "frame " << f;
+}
+
+TEST(Gif, ChangesWithinTheKeptDifferenceAreLeftAsShown) {
+  struct Case {
+    const char* name;
+    int change;
+    std::array<int, 4> area;
+  };
+  // One pixel of the second frame changed by `change` in its green: redrawn only beyond kGifKept.
+  const Case cases[] = {{"unchanged", 0, {0, 0, 1, 1}},
+                        {"just within", kGifKept, {0, 0, 1, 1}},
+                        {"just beyond", kGifKept + 1, {7, 9, 1, 1}},
+                        {"far beyond", 100, {7, 9, 1, 1}}};
+  for (const Case& c : cases) {
+    const Image first = stripedFrame(2, 3);
+    Image second = first;
+    second.at(7, 9)[1] = static_cast<std::uint8_t>(second.at(7, 9)[1] + c.change);
+    const TempFile file;
+    ASSERT_TRUE(writeGif({first, second}, {10, 10}, file.path)) << c.name;
+    const ReadGif back = readGif(file.path);
+    ASSERT_EQ(back.areas.size(), 2u) << c.name;
+    EXPECT_EQ(back.areas[1], c.area) << c.name;
+    EXPECT_LE(largestDifference(back.frames[1], second), kGifKept) << c.name;
+  }
+}
+
 TEST(Gif, FramesThatDoNotFitTogetherAreRefused) {
   const TempFile file;
   const Image frame = stripedFrame(0, 0);
@@ -199,25 +265,42 @@ TEST(Gif, FramesThatDoNotFitTogetherAreRefused) {
   EXPECT_FALSE(writeGif({frame}, {10}, file.folder + "/no-such-folder/film.gif"));
 }
 
-TEST(Film, KeepsAFrameAnIntervalAndTheLastSecondsShownAsLongAsTheyLasted) {
+TEST(Film, KeepsFramesAtTheIntervalsPaceOverTheLastSecondsShownAsLongAsTheyLasted) {
   using namespace std::chrono;
-  Film film(milliseconds(300), milliseconds(100), 2);
-  const Clock::time_point t0{};
-  // Looks every 40 ms; a frame is kept at 0, 120, 240, 360 and 480 ms, the first two then fall out of the last 300.
-  for (int ms = 0; ms <= 500; ms += 40) film.offer(stripedFrame(ms / 40, 0), t0 + milliseconds(ms));
-  ASSERT_EQ(film.size(), 3u);
-  const TempFile file;
-  ASSERT_TRUE(film.writeGif(file.path, milliseconds(1000)));
-  const ReadGif back = readGif(file.path);
-  EXPECT_EQ(back.width, 20);
-  EXPECT_EQ(back.height, 15);
-  EXPECT_EQ(back.centiseconds, (std::vector<int>{12, 12, 100}));
-  ASSERT_EQ(back.frames.size(), 3u);
-  EXPECT_LE(largestDifference(back.frames[0], shrink(stripedFrame(6, 0), 2)), 8);
-  EXPECT_LE(largestDifference(back.frames[2], shrink(stripedFrame(12, 0), 2)), 8);
-  film.clear();
-  EXPECT_EQ(film.size(), 0u);
-  EXPECT_FALSE(film.writeGif(file.path, milliseconds(1000)));
+  struct Case {
+    const char* name;
+    std::vector<int> looks;  // milliseconds
+    std::vector<int> kept;
+    std::vector<int> centiseconds;
+  };
+  std::vector<int> steady;
+  for (int ms = 0; ms <= 500; ms += 40) steady.push_back(ms);
+  std::vector<int> stalled = steady;
+  stalled.insert(stalled.end(), {1000, 1040, 1080, 1120});
+  // A frame every 100 ms over the last 300: from looks every 40 ms, frames
+  // 80 or 120 ms apart, 100 on average (0, 120, 200, 320, 400, the first
+  // then too old); after a stall the pace starts afresh with no burst of frames.
+  const Case cases[] = {{"steady looks", steady, {120, 200, 320, 400}, {8, 12, 8, 100}},
+                        {"a stall", stalled, {1000, 1120}, {12, 100}}};
+  for (const Case& c : cases) {
+    Film film(milliseconds(300), milliseconds(100), 2);
+    const Clock::time_point t0{};
+    for (int ms : c.looks) film.offer(stripedFrame(ms / 40, 0), t0 + milliseconds(ms));
+    ASSERT_EQ(film.size(), c.kept.size()) << c.name;
+    const TempFile file;
+    ASSERT_TRUE(film.writeGif(file.path, milliseconds(1000))) << c.name;
+    const ReadGif back = readGif(file.path);
+    EXPECT_EQ(back.width, 20) << c.name;
+    EXPECT_EQ(back.height, 15) << c.name;
+    EXPECT_EQ(back.centiseconds, c.centiseconds) << c.name;
+    ASSERT_EQ(back.frames.size(), c.kept.size()) << c.name;
+    for (std::size_t f = 0; f < c.kept.size(); ++f)
+      EXPECT_LE(largestDifference(back.frames[f], shrink(stripedFrame(c.kept[f] / 40, 0), 2)), kGifKept + 2)
+          << c.name << ", frame " << f;
+    film.clear();
+    EXPECT_EQ(film.size(), 0u);
+    EXPECT_FALSE(film.writeGif(file.path, milliseconds(1000)));
+  }
 }
 
 TEST(Shrink, EachPixelIsTheRoundedMeanOfItsBlock) {
@@ -229,6 +312,16 @@ TEST(Shrink, EachPixelIsTheRoundedMeanOfItsBlock) {
   EXPECT_EQ(small.height, 1);
   // (0 + 10 + 1 + 11) / 4 = 5.5 and (20 + 30 + 21 + 31) / 4 = 25.5, rounded up; the fifth column and third row are dropped.
   EXPECT_EQ(small.rgb, (std::vector<std::uint8_t>{6, 0, 255, 26, 0, 255}));
+  // Into an image of another size, then again into the same one, which keeps its pixels' storage.
+  Image into{7, 7, std::vector<std::uint8_t>(7 * 7 * 3, 9)};
+  shrinkInto(image, 2, into);
+  EXPECT_EQ(into.width, 2);
+  EXPECT_EQ(into.height, 1);
+  EXPECT_EQ(into.rgb, small.rgb);
+  const std::uint8_t* storage = into.rgb.data();
+  shrinkInto(image, 2, into);
+  EXPECT_EQ(into.rgb.data(), storage);
+  EXPECT_EQ(into.rgb, small.rgb);
 }
 
 // --- Picture analysis and steering ---------------------------------------
