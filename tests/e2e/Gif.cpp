@@ -14,10 +14,14 @@ namespace e2e {
 
 namespace {
 
+// Colours a frame's palette holds. The sheet's fine grid changes everywhere
+// from frame to frame, so every frame costs its whole rectangle: 32 colours
+// keep the sparks golden and the trail cyan at about 70 kB a frame of 683 x 384;
+// 256 would double that, 16 turn the sparks white.
+constexpr int kColours = 32;
 // libimagequant's speed, 1 (best) to 10 (fastest): 4, its default, is quick enough for the few seconds of a film.
 constexpr int kSpeed = 4;
-// No dithering: its noise would make every frame redraw everything, and with
-// 256 colours a frame the glow's gradients band very little.
+// No dithering: its noise costs bytes, and on green lines over black it shows little.
 constexpr float kDithering = 0.0f;
 
 struct Rect {
@@ -72,13 +76,13 @@ bool putFrame(GifFileType* gif, Rect area, const liq_palette& palette, int trans
   return true;
 }
 
-// Turns `frame` into palette indices over `shown` (what the viewer shows so far, updated here) and writes it.
+// Turns each frame into palette indices over what the viewer shows so far, and writes it.
 class Encoder {
  public:
   Encoder(GifFileType* gif, int width, int height)
       : gif_(gif), width_(width), height_(height), shown_(static_cast<std::size_t>(width) * height * 3) {
     if (attr_ != nullptr) {
-      liq_set_max_colors(attr_.get(), 256);
+      liq_set_max_colors(attr_.get(), kColours);
       liq_set_speed(attr_.get(), kSpeed);
     }
   }
@@ -93,16 +97,15 @@ class Encoder {
       const GifByteType index = 0;
       return putFrame(gif_, {0, 0, 1, 1}, none, 0, &index, centiseconds);
     }
-    // The rectangle as RGBA, pixels left as shown fully transparent, so the palette is spent on the rest.
+    // The whole rectangle is redrawn: pixels left transparent among redrawn
+    // ones would break the runs that the GIF's compression lives on.
     const std::size_t pixels = static_cast<std::size_t>(area.width) * area.height;
-    rgba_.assign(pixels * 4, 0);
-    for (int y = 0; y < area.height; ++y)
-      for (int x = 0; x < area.width; ++x) {
-        const std::uint8_t* p = frame.at(area.left + x, area.top + y);
-        if (!first && kept(p, area.left + x, area.top + y)) continue;
-        std::uint8_t* q = &rgba_[(static_cast<std::size_t>(y) * area.width + x) * 4];
-        q[0] = p[0], q[1] = p[1], q[2] = p[2], q[3] = 255;
-      }
+    rgba_.resize(pixels * 4);
+    for (int y = 0; y < area.height; ++y) {
+      const std::uint8_t* p = frame.at(area.left, area.top + y);
+      std::uint8_t* q = &rgba_[static_cast<std::size_t>(y) * area.width * 4];
+      for (int x = 0; x < area.width; ++x, p += 3, q += 4) q[0] = p[0], q[1] = p[1], q[2] = p[2], q[3] = 255;
+    }
     const Liq<liq_image> image(liq_image_create_rgba(attr_.get(), rgba_.data(), area.width, area.height, 0));
     if (image == nullptr) return false;
     liq_result* made = nullptr;
@@ -112,19 +115,13 @@ class Encoder {
     indices_.resize(pixels);
     if (liq_write_remapped_image(result.get(), image.get(), indices_.data(), pixels) != LIQ_OK) return false;
     const liq_palette& palette = *liq_get_palette(result.get());
-
-    // The transparent pixels all map to the one entry that has no opacity.
-    int transparent = NO_TRANSPARENT_COLOR;
-    for (unsigned i = 0; i < palette.count; ++i)
-      if (palette.entries[i].a == 0) transparent = static_cast<int>(i);
     for (int y = 0; y < area.height; ++y)
       for (int x = 0; x < area.width; ++x) {
-        const GifByteType index = indices_[static_cast<std::size_t>(y) * area.width + x];
-        if (index == transparent) continue;
+        const liq_color& c = palette.entries[indices_[static_cast<std::size_t>(y) * area.width + x]];
         std::uint8_t* s = shownAt(area.left + x, area.top + y);
-        s[0] = palette.entries[index].r, s[1] = palette.entries[index].g, s[2] = palette.entries[index].b;
+        s[0] = c.r, s[1] = c.g, s[2] = c.b;
       }
-    return putFrame(gif_, area, palette, transparent, indices_.data(), centiseconds);
+    return putFrame(gif_, area, palette, NO_TRANSPARENT_COLOR, indices_.data(), centiseconds);
   }
 
  private:

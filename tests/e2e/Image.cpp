@@ -3,6 +3,7 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 
@@ -25,6 +26,13 @@ bool encode(png_structp png, png_infop info, std::FILE* file, const Image& image
   return true;
 }
 
+// Sums of a row of blocks, kept per thread so that shrinking allocates nothing once it has the width.
+std::vector<int>& scratch(std::size_t size) {
+  thread_local std::vector<int> sums;
+  sums.resize(size);
+  return sums;
+}
+
 }  // namespace
 
 Image shrink(const Image& image, int factor) {
@@ -38,15 +46,20 @@ void shrinkInto(const Image& image, int factor, Image& small) {
   small.height = image.height / factor;
   small.rgb.resize(static_cast<std::size_t>(small.width) * small.height * 3);
   const int area = factor * factor;
-  for (int y = 0; y < small.height; ++y)
-    for (int x = 0; x < small.width; ++x)
-      for (int c = 0; c < 3; ++c) {
-        int sum = 0;
-        for (int dy = 0; dy < factor; ++dy)
-          for (int dx = 0; dx < factor; ++dx) sum += image.at(x * factor + dx, y * factor + dy)[c];
-        // Rounded to the nearest.
-        small.at(x, y)[c] = static_cast<std::uint8_t>((sum + area / 2) / area);
-      }
+  // Row pointers rather than at(): the pilot shrinks every frame it films while it plays.
+  std::vector<int>& sums = scratch(static_cast<std::size_t>(small.width) * 3);
+  for (int y = 0; y < small.height; ++y) {
+    std::fill(sums.begin(), sums.end(), 0);
+    for (int dy = 0; dy < factor; ++dy) {
+      const std::uint8_t* in = image.at(0, y * factor + dy);
+      int* sum = sums.data();
+      for (int x = 0; x < small.width; ++x, sum += 3)
+        for (int dx = 0; dx < factor; ++dx, in += 3) sum[0] += in[0], sum[1] += in[1], sum[2] += in[2];
+    }
+    std::uint8_t* out = small.at(0, y);
+    // Rounded to the nearest.
+    for (std::size_t i = 0; i < sums.size(); ++i) out[i] = static_cast<std::uint8_t>((sums[i] + area / 2) / area);
+  }
 }
 
 bool writePng(const Image& image, const std::string& path) {

@@ -53,10 +53,11 @@ class Pilot {
   const XWindow window;
   // The screenshot, from the last level played, in which the swarm was nearest the player.
   Image picture;
-  // The last three seconds of the last level played, twenty frames a second,
-  // half the window's size, taken from the looks the pilot steers by, so
-  // filming asks the X server for nothing more. Written out after the play.
-  Film film{std::chrono::seconds(3), std::chrono::milliseconds(50), 2};
+  // The last second and a half of the last level played, about seventeen
+  // frames a second, half the window's size: under 2 MiB as a GIF, whose
+  // every frame of the moving sheet costs some 70 kB. Taken from the looks the
+  // pilot steers by, so filming asks the X server for nothing more.
+  Film film{std::chrono::milliseconds(1500), std::chrono::milliseconds(60), 2};
   // Screenshots looked at and those with the swarm in view, in the last level played.
   int looks = 0;
   int sightings = 0;

@@ -199,15 +199,17 @@ struct Spot {
 constexpr Spot kSpots[] = {{"cyan", 20, 30, {64, 204, 255}}, {"gold", 90, 60, {232, 196, 24}},
                            {"orange", 130, 100, {255, 115, 25}}};
 
-// Thousands of dim colours, as the sheet's shading and glow give, and the spots moved by (dx, dy).
-Image spotsOnShading(int dx, int dy) {
-  Image frame{160, 120, std::vector<std::uint8_t>(160 * 120 * 3)};
+// The sheet as the game draws it, shrunk: black, and lines every fourth pixel in
+// hundreds of shades of green, and the spots moved by (dx, dy).
+Image spotsOnSheet(int dx, int dy) {
+  Image frame{160, 120, std::vector<std::uint8_t>(160 * 120 * 3, 0)};
   for (int y = 0; y < 120; ++y)
-    for (int x = 0; x < 160; ++x) {
-      std::uint8_t* p = frame.at(x, y);
-      p[0] = static_cast<std::uint8_t>(x / 2), p[1] = static_cast<std::uint8_t>(40 + y),
-      p[2] = static_cast<std::uint8_t>(x * y % 61);
-    }
+    for (int x = 0; x < 160; ++x)
+      if (x % 4 == 0 || y % 4 == 0) {
+        std::uint8_t* p = frame.at(x, y);
+        p[1] = static_cast<std::uint8_t>(60 + (x * 7 + y * 3) % 180);
+        p[0] = static_cast<std::uint8_t>(p[1] / 8), p[2] = static_cast<std::uint8_t>((x + y) % 24);
+      }
   for (const Spot& spot : kSpots)
     for (int y = spot.y + dy; y < spot.y + dy + 3; ++y)
       for (int x = spot.x + dx; x < spot.x + dx + 3; ++x) std::copy(spot.rgb, spot.rgb + 3, frame.at(x, y));
@@ -216,7 +218,7 @@ Image spotsOnShading(int dx, int dy) {
 
 TEST(Gif, EachFramesPaletteKeepsTheTrailsCyanAndTheSwarmsGold) {
   // The second frame moves the spots: its palette is made for what it redraws.
-  const Image frames[] = {spotsOnShading(0, 0), spotsOnShading(3, 5)};
+  const Image frames[] = {spotsOnSheet(0, 0), spotsOnSheet(3, 5)};
   const TempFile file;
   ASSERT_TRUE(writeGif({frames[0], frames[1]}, {5, 5}, file.path));
   const ReadGif back = readGif(file.path);
@@ -228,7 +230,7 @@ TEST(Gif, EachFramesPaletteKeepsTheTrailsCyanAndTheSwarmsGold) {
       for (int c = 0; c < 3; ++c)
         EXPECT_NEAR(p[c], spot.rgb[c], 6) << spot.name << " in frame " << f << ", channel " << c;
     }
-  // The shading stays near too, 256 colours for thousands.
+  // The lines stay near too, hundreds of shades in a palette of a few dozen.
   for (int f = 0; f < 2; ++f) EXPECT_LE(largestDifference(back.frames[f], frames[f]), 16) << "frame " << f;
 }
 
@@ -295,7 +297,7 @@ TEST(Film, KeepsFramesAtTheIntervalsPaceOverTheLastSecondsShownAsLongAsTheyLaste
     EXPECT_EQ(back.centiseconds, c.centiseconds) << c.name;
     ASSERT_EQ(back.frames.size(), c.kept.size()) << c.name;
     for (std::size_t f = 0; f < c.kept.size(); ++f)
-      EXPECT_LE(largestDifference(back.frames[f], shrink(stripedFrame(c.kept[f] / 40, 0), 2)), kGifKept + 2)
+      EXPECT_LE(largestDifference(back.frames[f], shrink(stripedFrame(c.kept[f] / 40, 0), 2)), kGifKept)
           << c.name << ", frame " << f;
     film.clear();
     EXPECT_EQ(film.size(), 0u);
