@@ -1,4 +1,4 @@
-// Film: frames kept at a steady pace over a sliding window of time, and their delays as a GIF sees them.
+// Film: a ring of frames over a sliding window of time, and their delays as a GIF sees them.
 #include "tests/e2e/Film.h"
 
 #include "tests/e2e/Gif.h"
@@ -10,17 +10,13 @@ namespace e2e {
 Film::Film(std::chrono::milliseconds length, std::chrono::milliseconds interval, int factor)
     : length_(length), interval_(interval), factor_(factor) {}
 
-void Film::offer(const Image& shot, Clock::time_point time) {
-  if (count_ > 0 && time < due_) return;
-  // A frame more than the length holds at this pace, and one to spare for the irregular looks.
+void Film::keep(const Image& shot, Clock::time_point time) {
+  // The frames the length holds at this pace, and one to spare for a frame taken late.
   const std::size_t slots = static_cast<std::size_t>(length_ / interval_) + 2;
   if (ring_.size() != slots) {
     ring_.assign(slots, Frame{shrink(shot, factor_), time});
     first_ = count_ = 0;
   }
-  // Due an interval after the last was due, unless the looks fell that far behind.
-  due_ = count_ > 0 ? due_ + interval_ : time + interval_;
-  if (due_ <= time) due_ = time + interval_;
   if (count_ == ring_.size()) {
     first_ = (first_ + 1) % ring_.size();
     --count_;

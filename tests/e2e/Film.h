@@ -12,16 +12,17 @@ namespace e2e {
 
 class Film {
  public:
-  // Keeps `length` of play, a frame every `interval` on average, each `factor` times smaller than the screenshot.
+  // Keeps `length` of play, each frame `factor` times smaller than the
+  // screenshot, taken every `interval` (which sizes the ring of frames).
   Film(std::chrono::milliseconds length, std::chrono::milliseconds interval, int factor);
 
-  // Keeps a scaled-down copy of `shot`, taken at `time`, once a frame is due;
-  // forgets frames more than `length` older. Frames fall due an `interval`
-  // apart, so looks that come irregularly still give that pace on average.
-  // The frames live in a ring sized at the first shot: later ones allocate nothing.
-  void offer(const Image& shot, Clock::time_point time);
+  // Keeps a scaled-down copy of `shot`, taken at `time`, and forgets frames
+  // more than `length` older, or the oldest when the ring is full. The ring is
+  // sized at the first shot: later ones allocate nothing.
+  void keep(const Image& shot, Clock::time_point time);
   void clear() { count_ = 0; }
   std::size_t size() const { return count_; }
+  std::chrono::milliseconds interval() const { return interval_; }
 
   // Writes the frames as a looping GIF, each shown until the next was taken and the last for `hold`.
   bool writeGif(const std::string& path, std::chrono::milliseconds hold) const;
@@ -39,7 +40,6 @@ class Film {
   int factor_;
   std::vector<Frame> ring_;
   std::size_t first_ = 0, count_ = 0;
-  Clock::time_point due_;
 };
 
 }  // namespace e2e

@@ -53,10 +53,10 @@ class Pilot {
   const XWindow window;
   // The screenshot, from the last level played, in which the swarm was nearest the player.
   Image picture;
-  // The last second and a half of the last level played, about seventeen
-  // frames a second, half the window's size: under 2 MiB as a GIF, whose
-  // every frame of the moving sheet costs some 70 kB. Taken from the looks the
-  // pilot steers by, so filming asks the X server for nothing more.
+  // The last second and a half of the last level played, a frame every 60 ms
+  // (about seventeen a second) at half the window's size, filmed by a Camera
+  // beside the looks: under 2 MiB as a GIF, whose every frame of the moving
+  // sheet costs some 70 kB.
   Film film{std::chrono::milliseconds(1500), std::chrono::milliseconds(60), 2};
   // Screenshots looked at and those with the swarm in view, in the last level played.
   int looks = 0;

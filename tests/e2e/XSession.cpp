@@ -1,10 +1,12 @@
-// Xlib and XTest calls behind XSession.
+// Xlib, XTest and shared-memory calls behind XSession.
 #include "tests/e2e/XSession.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
 #include <X11/extensions/XTest.h>
+#include <sys/shm.h>
 
 #include <cstring>
 #include <thread>
@@ -61,6 +63,36 @@ std::uint8_t channel(unsigned long pixel, int shift, int bits) {
   return static_cast<std::uint8_t>(bits >= 8 ? value >> (bits - 8) : value * 255 / ((1ul << bits) - 1));
 }
 
+// `x` as RGB into `image`, whose storage is reused.
+void toRgb(XImage* x, Image& image) {
+  image.width = x->width;
+  image.height = x->height;
+  image.rgb.resize(static_cast<std::size_t>(image.width) * image.height * 3);
+  int rs, rb, gs, gb, bs, bb;
+  maskShape(x->red_mask, rs, rb);
+  maskShape(x->green_mask, gs, gb);
+  maskShape(x->blue_mask, bs, bb);
+  // The usual 24-bit visual in 32-bit little-endian pixels is read directly; anything else pixel by pixel.
+  const bool direct = x->bits_per_pixel == 32 && x->byte_order == LSBFirst && rs == 16 && gs == 8 && bs == 0 &&
+                      rb == 8 && gb == 8 && bb == 8;
+  for (int y = 0; y < image.height; ++y) {
+    const auto* row = reinterpret_cast<const std::uint8_t*>(x->data) + static_cast<std::size_t>(y) * x->bytes_per_line;
+    for (int i = 0; i < image.width; ++i) {
+      std::uint8_t* out = image.at(i, y);
+      if (direct) {
+        out[0] = row[i * 4 + 2];
+        out[1] = row[i * 4 + 1];
+        out[2] = row[i * 4 + 0];
+      } else {
+        const unsigned long pixel = XGetPixel(x, i, y);
+        out[0] = channel(pixel, rs, rb);
+        out[1] = channel(pixel, gs, gb);
+        out[2] = channel(pixel, bs, bb);
+      }
+    }
+  }
+}
+
 }  // namespace
 
 XSession::XSession(const std::string& display) {
@@ -69,6 +101,7 @@ XSession::XSession(const std::string& display) {
 }
 
 XSession::~XSession() {
+  shared_.reset();
   if (display_ != nullptr) XCloseDisplay(display_);
 }
 
@@ -145,34 +178,69 @@ Image XSession::screenshot(XWindow window) {
   if (!ok() || !XGetWindowAttributes(display_, window, &attributes)) return image;
   XImage* x = XGetImage(display_, window, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
   if (x == nullptr) return image;
-  image.width = x->width;
-  image.height = x->height;
-  image.rgb.resize(static_cast<std::size_t>(image.width) * image.height * 3);
-  int rs, rb, gs, gb, bs, bb;
-  maskShape(x->red_mask, rs, rb);
-  maskShape(x->green_mask, gs, gb);
-  maskShape(x->blue_mask, bs, bb);
-  // The usual 24-bit visual in 32-bit little-endian pixels is read directly; anything else pixel by pixel.
-  const bool direct = x->bits_per_pixel == 32 && x->byte_order == LSBFirst && rs == 16 && gs == 8 && bs == 0 &&
-                      rb == 8 && gb == 8 && bb == 8;
-  for (int y = 0; y < image.height; ++y) {
-    const auto* row = reinterpret_cast<const std::uint8_t*>(x->data) + static_cast<std::size_t>(y) * x->bytes_per_line;
-    for (int i = 0; i < image.width; ++i) {
-      std::uint8_t* out = image.at(i, y);
-      if (direct) {
-        out[0] = row[i * 4 + 2];
-        out[1] = row[i * 4 + 1];
-        out[2] = row[i * 4 + 0];
+  toRgb(x, image);
+  XDestroyImage(x);
+  return image;
+}
+
+// A picture in memory shared with the X server, the size of the window last grabbed.
+struct XSession::Shared {
+  Display* display = nullptr;
+  XShmSegmentInfo segment{};
+  XImage* image = nullptr;
+
+  ~Shared() {
+    if (image == nullptr) return;
+    XShmDetach(display, &segment);
+    XSync(display, False);
+    // The pixels are the segment's, not Xlib's to free.
+    image->data = nullptr;
+    XDestroyImage(image);
+    shmdt(segment.shmaddr);
+  }
+};
+
+bool XSession::grab(XWindow window, Image& into) {
+  XWindowAttributes attributes;
+  if (!ok() || !XGetWindowAttributes(display_, window, &attributes)) {
+    into = Image{};
+    return false;
+  }
+  if (shared_ != nullptr &&
+      (shared_->image->width != attributes.width || shared_->image->height != attributes.height))
+    shared_.reset();
+  if (shared_ == nullptr && XShmQueryExtension(display_)) {
+    auto made = std::make_unique<Shared>();
+    made->display = display_;
+    XImage* image = XShmCreateImage(display_, attributes.visual, static_cast<unsigned>(attributes.depth), ZPixmap,
+                                    nullptr, &made->segment, static_cast<unsigned>(attributes.width),
+                                    static_cast<unsigned>(attributes.height));
+    if (image != nullptr) {
+      made->segment.shmid = shmget(IPC_PRIVATE, static_cast<std::size_t>(image->bytes_per_line) * image->height,
+                                   IPC_CREAT | 0600);
+      void* address = made->segment.shmid >= 0 ? shmat(made->segment.shmid, nullptr, 0) : reinterpret_cast<void*>(-1);
+      if (address != reinterpret_cast<void*>(-1)) {
+        made->segment.shmaddr = image->data = static_cast<char*>(address);
+        made->segment.readOnly = False;
+        made->image = image;
+        const bool attached = XShmAttach(display_, &made->segment);
+        XSync(display_, False);
+        // Removed once both sides have let go of it, even if this program dies.
+        shmctl(made->segment.shmid, IPC_RMID, nullptr);
+        if (attached) shared_ = std::move(made);
       } else {
-        const unsigned long pixel = XGetPixel(x, i, y);
-        out[0] = channel(pixel, rs, rb);
-        out[1] = channel(pixel, gs, gb);
-        out[2] = channel(pixel, bs, bb);
+        if (made->segment.shmid >= 0) shmctl(made->segment.shmid, IPC_RMID, nullptr);
+        XDestroyImage(image);
       }
     }
   }
-  XDestroyImage(x);
-  return image;
+  if (shared_ != nullptr && XShmGetImage(display_, window, shared_->image, 0, 0, AllPlanes)) {
+    toRgb(shared_->image, into);
+    return true;
+  }
+  // No shared memory (a remote server): through the connection.
+  into = screenshot(window);
+  return into.width > 0;
 }
 
 }  // namespace e2e

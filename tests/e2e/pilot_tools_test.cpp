@@ -1,9 +1,11 @@
-// The pilot's own parts without a game: PNG and GIF files, the film, the picture analysis, the steering model and the process runner.
+// The pilot's own parts without a game: PNG and GIF files, the film and its camera, the picture analysis, the steering model and the process runner.
+#include "tests/e2e/Camera.h"
 #include "tests/e2e/Film.h"
 #include "tests/e2e/GameProcess.h"
 #include "tests/e2e/Gif.h"
 #include "tests/e2e/Image.h"
 #include "tests/e2e/Vision.h"
+#include "tests/e2e/XSession.h"
 #include "tests/support/SteeringCases.h"
 
 #include <gif_lib.h>
@@ -16,6 +18,10 @@
 #include <fstream>
 #include <iterator>
 #include <stdlib.h>
+#include <thread>
+
+// Last: its macros (None, Bool, Status) would clash with names in the headers above.
+#include <X11/Xlib.h>
 
 namespace e2e {
 namespace {
@@ -267,27 +273,28 @@ TEST(Gif, FramesThatDoNotFitTogetherAreRefused) {
   EXPECT_FALSE(writeGif({frame}, {10}, file.folder + "/no-such-folder/film.gif"));
 }
 
-TEST(Film, KeepsFramesAtTheIntervalsPaceOverTheLastSecondsShownAsLongAsTheyLasted) {
+TEST(Film, KeepsTheLastSecondsInItsRingShownAsLongAsTheyLasted) {
   using namespace std::chrono;
   struct Case {
     const char* name;
-    std::vector<int> looks;  // milliseconds
+    int interval;            // milliseconds
+    std::vector<int> taken;  // milliseconds
     std::vector<int> kept;
     std::vector<int> centiseconds;
   };
   std::vector<int> steady;
-  for (int ms = 0; ms <= 500; ms += 40) steady.push_back(ms);
-  std::vector<int> stalled = steady;
-  stalled.insert(stalled.end(), {1000, 1040, 1080, 1120});
-  // A frame every 100 ms over the last 300: from looks every 40 ms, frames
-  // 80 or 120 ms apart, 100 on average (0, 120, 200, 320, 400, the first
-  // then too old); after a stall the pace starts afresh with no burst of frames.
-  const Case cases[] = {{"steady looks", steady, {120, 200, 320, 400}, {8, 12, 8, 100}},
-                        {"a stall", stalled, {1000, 1120}, {12, 100}}};
+  for (int ms = 0; ms <= 480; ms += 40) steady.push_back(ms);
+  // The last 300 ms of frames taken every 40 ms: 200 to 480. A ring sized for
+  // 100 ms frames holds five of them; a frame taken late is shown longer.
+  const Case cases[] = {
+      {"at the pace", 40, steady, {200, 240, 280, 320, 360, 400, 440, 480}, {4, 4, 4, 4, 4, 4, 4, 100}},
+      {"more than the ring holds", 100, steady, {320, 360, 400, 440, 480}, {4, 4, 4, 4, 100}},
+      {"one late", 40, {0, 40, 80, 120, 160, 200, 330, 370}, {80, 120, 160, 200, 330, 370}, {4, 4, 4, 13, 4, 100}},
+  };
   for (const Case& c : cases) {
-    Film film(milliseconds(300), milliseconds(100), 2);
+    Film film(milliseconds(300), milliseconds(c.interval), 2);
     const Clock::time_point t0{};
-    for (int ms : c.looks) film.offer(stripedFrame(ms / 40, 0), t0 + milliseconds(ms));
+    for (int ms : c.taken) film.keep(stripedFrame(ms / 40, 0), t0 + milliseconds(ms));
     ASSERT_EQ(film.size(), c.kept.size()) << c.name;
     const TempFile file;
     ASSERT_TRUE(film.writeGif(file.path, milliseconds(1000))) << c.name;
@@ -303,6 +310,71 @@ TEST(Film, KeepsFramesAtTheIntervalsPaceOverTheLastSecondsShownAsLongAsTheyLaste
     EXPECT_EQ(film.size(), 0u);
     EXPECT_FALSE(film.writeGif(file.path, milliseconds(1000)));
   }
+}
+
+// A plain window of one colour on the X server, shown until destroyed.
+class ColourWindow {
+ public:
+  ColourWindow(int width, int height, unsigned long rgb) : display_(XOpenDisplay(nullptr)) {
+    if (display_ == nullptr) return;
+    window = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, width, height, 0, 0, rgb);
+    XMapWindow(display_, window);
+    XSync(display_, False);
+    // Mapped by the server once it has handled the request: no window manager here to delay it.
+    XWindowAttributes attributes;
+    for (int i = 0; i < 100 && XGetWindowAttributes(display_, window, &attributes) && attributes.map_state != IsViewable;
+         ++i)
+      std::this_thread::sleep_for(10ms);
+  }
+  ~ColourWindow() {
+    if (display_ == nullptr) return;
+    XDestroyWindow(display_, window);
+    XCloseDisplay(display_);
+  }
+  bool ok() const { return display_ != nullptr; }
+  Window window = 0;
+
+ private:
+  Display* display_;
+};
+
+TEST(Camera, FilmsTheWindowAtHalfItsSizeThroughSharedMemoryUntilStopped) {
+  // A 24-bit TrueColor visual, as Xvfb's default screen has: 0xRRGGBB is the pixel.
+  const ColourWindow shown(200, 100, 0x40CCFF);
+  ASSERT_TRUE(shown.ok()) << "needs an X display (DISPLAY)";
+  XSession x;
+  Image grabbed;
+  ASSERT_TRUE(x.grab(shown.window, grabbed));
+  EXPECT_EQ(grabbed.width, 200);
+  EXPECT_EQ(grabbed.height, 100);
+  EXPECT_EQ(std::vector<std::uint8_t>(grabbed.at(150, 70), grabbed.at(150, 70) + 3),
+            (std::vector<std::uint8_t>{0x40, 0xCC, 0xFF}));
+  // Grabbed again into the same storage, as the camera does every frame.
+  const std::uint8_t* storage = grabbed.rgb.data();
+  ASSERT_TRUE(x.grab(shown.window, grabbed));
+  EXPECT_EQ(grabbed.rgb.data(), storage);
+  EXPECT_TRUE(grabbed.rgb == x.screenshot(shown.window).rgb) << "shared memory and the connection see the same";
+
+  Film film(1s, 20ms, 2);
+  Camera camera(shown.window, film);
+  // A few frames, however slowly this machine runs today.
+  for (int i = 0; i < 500 && camera.taken() < 3; ++i) std::this_thread::sleep_for(10ms);
+  camera.stop();
+  const int taken = camera.taken();
+  ASSERT_GE(taken, 3);
+  std::this_thread::sleep_for(100ms);
+  EXPECT_EQ(camera.taken(), taken) << "stopped";
+  EXPECT_EQ(film.size(), static_cast<std::size_t>(std::min(taken, 1000 / 20 + 2)));
+  const TempFile file;
+  ASSERT_TRUE(film.writeGif(file.path, 500ms));
+  const ReadGif back = readGif(file.path);
+  EXPECT_EQ(back.width, 100);
+  EXPECT_EQ(back.height, 50);
+  ASSERT_FALSE(back.frames.empty());
+  EXPECT_EQ(std::vector<std::uint8_t>(back.frames.back().at(60, 30), back.frames.back().at(60, 30) + 3),
+            (std::vector<std::uint8_t>{0x40, 0xCC, 0xFF}));
+  EXPECT_FALSE(x.grab(0x7fffffff, grabbed)) << "no such window";
+  EXPECT_EQ(grabbed.width, 0);
 }
 
 TEST(Shrink, EachPixelIsTheRoundedMeanOfItsBlock) {

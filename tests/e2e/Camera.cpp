@@ -1,0 +1,36 @@
+// Camera: grabs through shared memory on a fixed schedule and keeps the frames in the film's ring.
+#include "tests/e2e/Camera.h"
+
+namespace e2e {
+
+Camera::Camera(XWindow window, Film& film)
+    : thread_([this, window, &film](std::stop_token stop) { run(stop, window, film); }) {}
+
+void Camera::stop() {
+  if (!thread_.joinable()) return;
+  thread_.request_stop();
+  thread_.join();
+}
+
+void Camera::run(std::stop_token stop, XWindow window, Film& film) {
+  // Xlib connections are not shared between threads.
+  XSession x;
+  if (!x.ok()) return;
+  Image shot;
+  Clock::time_point due = Clock::now();
+  std::unique_lock lock(mutex_);
+  while (!stop.stop_requested()) {
+    if (x.grab(window, shot)) {
+      const Clock::time_point now = Clock::now();
+      film.keep(shot, now);
+      ++taken_;
+      if (now - due > film.interval() / 2) ++late_;
+    }
+    // A fixed schedule, so the frames come evenly; after a stall it starts afresh rather than rush.
+    due += film.interval();
+    if (due < Clock::now()) due = Clock::now();
+    wake_.wait_until(lock, stop, due, [] { return false; });
+  }
+}
+
+}  // namespace e2e
