@@ -1,10 +1,10 @@
-// Camera: grabs through shared memory on a fixed schedule and keeps the frames in the film's ring.
+// Camera: grabs through shared memory on a fixed schedule, shrinks and keeps the frames in the film's ring.
 #include "tests/e2e/Camera.h"
 
 namespace e2e {
 
-Camera::Camera(XWindow window, Film& film)
-    : thread_([this, window, &film](std::stop_token stop) { run(stop, window, film); }) {}
+Camera::Camera(XWindow window, Film& film, int factor)
+    : thread_([this, window, &film, factor](std::stop_token stop) { run(stop, window, film, factor); }) {}
 
 void Camera::stop() {
   if (!thread_.joinable()) return;
@@ -12,7 +12,7 @@ void Camera::stop() {
   thread_.join();
 }
 
-void Camera::run(std::stop_token stop, XWindow window, Film& film) {
+void Camera::run(std::stop_token stop, XWindow window, Film& film, int factor) {
   // Xlib connections are not shared between threads.
   XSession x;
   if (!x.ok()) return;
@@ -20,7 +20,7 @@ void Camera::run(std::stop_token stop, XWindow window, Film& film) {
   Clock::time_point due = Clock::now();
   std::unique_lock lock(mutex_);
   while (!stop.stop_requested()) {
-    if (x.grab(window, shot)) {
+    if (x.grab(window, shot, factor)) {
       const Clock::time_point now = Clock::now();
       film.keep(shot, now);
       ++taken_;

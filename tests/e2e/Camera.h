@@ -13,9 +13,10 @@ namespace e2e {
 
 class Camera {
  public:
-  // Films `window` into `film`, a frame every film.interval(), until stop().
-  // `film` is the camera's until then: look at it only once it has stopped.
-  Camera(XWindow window, Film& film);
+  // Films `window` into `film`, `factor` times smaller, a frame every
+  // film.interval(), until stop(). `film` is the camera's until then: look at
+  // it only once it has stopped.
+  Camera(XWindow window, Film& film, int factor);
   ~Camera() { stop(); }
   Camera(const Camera&) = delete;
   Camera& operator=(const Camera&) = delete;
@@ -26,7 +27,7 @@ class Camera {
   int late() const { return late_; }
 
  private:
-  void run(std::stop_token stop, XWindow window, Film& film);
+  void run(std::stop_token stop, XWindow window, Film& film, int factor);
 
   std::atomic<int> taken_{0}, late_{0};
   std::mutex mutex_;

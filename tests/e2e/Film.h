@@ -1,4 +1,4 @@
-// Film: the last seconds of play before a win, kept as scaled-down screenshots for a short animation.
+// Film: the last seconds of play before a win, kept as frames in a ring for a short animation.
 #pragma once
 
 #include "tests/e2e/GameProcess.h"
@@ -12,14 +12,13 @@ namespace e2e {
 
 class Film {
  public:
-  // Keeps `length` of play, each frame `factor` times smaller than the
-  // screenshot, taken every `interval` (which sizes the ring of frames).
-  Film(std::chrono::milliseconds length, std::chrono::milliseconds interval, int factor);
+  // Keeps `length` of play, a frame taken every `interval` (which sizes the ring).
+  Film(std::chrono::milliseconds length, std::chrono::milliseconds interval);
 
-  // Keeps a scaled-down copy of `shot`, taken at `time`, and forgets frames
-  // more than `length` older, or the oldest when the ring is full. The ring is
-  // sized at the first shot: later ones allocate nothing.
-  void keep(const Image& shot, Clock::time_point time);
+  // Keeps a copy of `frame`, taken at `time`, and forgets frames more than
+  // `length` older, or the oldest when the ring is full. The ring is sized at
+  // the first frame: later ones of that size allocate nothing.
+  void keep(const Image& frame, Clock::time_point time);
   void clear() { count_ = 0; }
   std::size_t size() const { return count_; }
   std::chrono::milliseconds interval() const { return interval_; }
@@ -33,11 +32,10 @@ class Film {
     Clock::time_point time;
   };
   // The i-th frame kept, oldest first.
-  const Frame& frame(std::size_t i) const { return ring_[(first_ + i) % ring_.size()]; }
+  const Frame& at(std::size_t i) const { return ring_[(first_ + i) % ring_.size()]; }
 
   std::chrono::milliseconds length_;
   std::chrono::milliseconds interval_;
-  int factor_;
   std::vector<Frame> ring_;
   std::size_t first_ = 0, count_ = 0;
 };

@@ -42,8 +42,12 @@ Image shrink(const Image& image, int factor) {
 }
 
 void shrinkInto(const Image& image, int factor, Image& small) {
-  small.width = image.width / factor;
-  small.height = image.height / factor;
+  shrinkRows({image.rgb.data(), image.width, image.height, static_cast<std::size_t>(image.width) * 3}, factor, small);
+}
+
+void shrinkRows(const PixelRows& rows, int factor, Image& small) {
+  small.width = rows.width / factor;
+  small.height = rows.height / factor;
   small.rgb.resize(static_cast<std::size_t>(small.width) * small.height * 3);
   const int area = factor * factor;
   // Row pointers rather than at(): the pilot shrinks every frame it films while it plays.
@@ -51,10 +55,11 @@ void shrinkInto(const Image& image, int factor, Image& small) {
   for (int y = 0; y < small.height; ++y) {
     std::fill(sums.begin(), sums.end(), 0);
     for (int dy = 0; dy < factor; ++dy) {
-      const std::uint8_t* in = image.at(0, y * factor + dy);
+      const std::uint8_t* in = rows.data + static_cast<std::size_t>(y * factor + dy) * rows.rowBytes;
       int* sum = sums.data();
       for (int x = 0; x < small.width; ++x, sum += 3)
-        for (int dx = 0; dx < factor; ++dx, in += 3) sum[0] += in[0], sum[1] += in[1], sum[2] += in[2];
+        for (int dx = 0; dx < factor; ++dx, in += rows.pixelBytes)
+          sum[0] += in[rows.red], sum[1] += in[rows.green], sum[2] += in[rows.blue];
     }
     std::uint8_t* out = small.at(0, y);
     // Rounded to the nearest.

@@ -57,7 +57,7 @@ class Pilot {
   // (about seventeen a second) at half the window's size, filmed by a Camera
   // beside the looks: under 2 MiB as a GIF, whose every frame of the moving
   // sheet costs some 70 kB.
-  Film film{std::chrono::milliseconds(1500), std::chrono::milliseconds(60), 2};
+  Film film{std::chrono::milliseconds(1500), std::chrono::milliseconds(60)};
   // Screenshots looked at and those with the swarm in view, in the last level played.
   int looks = 0;
   int sightings = 0;

@@ -292,19 +292,19 @@ TEST(Film, KeepsTheLastSecondsInItsRingShownAsLongAsTheyLasted) {
       {"one late", 40, {0, 40, 80, 120, 160, 200, 330, 370}, {80, 120, 160, 200, 330, 370}, {4, 4, 4, 13, 4, 100}},
   };
   for (const Case& c : cases) {
-    Film film(milliseconds(300), milliseconds(c.interval), 2);
+    Film film(milliseconds(300), milliseconds(c.interval));
     const Clock::time_point t0{};
     for (int ms : c.taken) film.keep(stripedFrame(ms / 40, 0), t0 + milliseconds(ms));
     ASSERT_EQ(film.size(), c.kept.size()) << c.name;
     const TempFile file;
     ASSERT_TRUE(film.writeGif(file.path, milliseconds(1000))) << c.name;
     const ReadGif back = readGif(file.path);
-    EXPECT_EQ(back.width, 20) << c.name;
-    EXPECT_EQ(back.height, 15) << c.name;
+    EXPECT_EQ(back.width, 40) << c.name;
+    EXPECT_EQ(back.height, 30) << c.name;
     EXPECT_EQ(back.centiseconds, c.centiseconds) << c.name;
     ASSERT_EQ(back.frames.size(), c.kept.size()) << c.name;
     for (std::size_t f = 0; f < c.kept.size(); ++f)
-      EXPECT_LE(largestDifference(back.frames[f], shrink(stripedFrame(c.kept[f] / 40, 0), 2)), kGifKept)
+      EXPECT_LE(largestDifference(back.frames[f], stripedFrame(c.kept[f] / 40, 0)), kGifKept)
           << c.name << ", frame " << f;
     film.clear();
     EXPECT_EQ(film.size(), 0u);
@@ -354,9 +354,14 @@ TEST(Camera, FilmsTheWindowAtHalfItsSizeThroughSharedMemoryUntilStopped) {
   ASSERT_TRUE(x.grab(shown.window, grabbed));
   EXPECT_EQ(grabbed.rgb.data(), storage);
   EXPECT_TRUE(grabbed.rgb == x.screenshot(shown.window).rgb) << "shared memory and the connection see the same";
+  Image half;
+  ASSERT_TRUE(x.grab(shown.window, half, 2));
+  EXPECT_EQ(half.width, 100);
+  EXPECT_EQ(half.height, 50);
+  EXPECT_TRUE(half.rgb == shrink(grabbed, 2).rgb);
 
-  Film film(1s, 20ms, 2);
-  Camera camera(shown.window, film);
+  Film film(1s, 20ms);
+  Camera camera(shown.window, film, 2);
   // A few frames, however slowly this machine runs today.
   for (int i = 0; i < 500 && camera.taken() < 3; ++i) std::this_thread::sleep_for(10ms);
   camera.stop();
@@ -386,6 +391,16 @@ TEST(Shrink, EachPixelIsTheRoundedMeanOfItsBlock) {
   EXPECT_EQ(small.height, 1);
   // (0 + 10 + 1 + 11) / 4 = 5.5 and (20 + 30 + 21 + 31) / 4 = 25.5, rounded up; the fifth column and third row are dropped.
   EXPECT_EQ(small.rgb, (std::vector<std::uint8_t>{6, 0, 255, 26, 0, 255}));
+  // The same from the 32-bit blue, green, red, pad pixels of an X server, rows padded to 24 bytes.
+  std::vector<std::uint8_t> bgrx(24 * 3, 0);
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 5; ++x)
+      for (int c = 0; c < 3; ++c) bgrx[y * 24 + x * 4 + (2 - c)] = image.at(x, y)[c];
+  Image fromRows;
+  shrinkRows({bgrx.data(), 5, 3, 24, 4, 2, 1, 0}, 2, fromRows);
+  EXPECT_EQ(fromRows.width, 2);
+  EXPECT_EQ(fromRows.height, 1);
+  EXPECT_EQ(fromRows.rgb, small.rgb);
   // Into an image of another size, then again into the same one, which keeps its pixels' storage.
   Image into{7, 7, std::vector<std::uint8_t>(7 * 7 * 3, 9)};
   shrinkInto(image, 2, into);
