@@ -21,10 +21,8 @@ void Camera::run(std::stop_token stop, XWindow window, Film& film, int factor) {
   std::unique_lock lock(mutex_);
   while (!stop.stop_requested()) {
     if (x.grab(window, shot, factor)) {
-      const Clock::time_point now = Clock::now();
-      film.keep(shot, now);
+      film.keep(shot, Clock::now());
       ++taken_;
-      if (now - due > film.interval() / 2) ++late_;
     }
     // A fixed schedule, so the frames come evenly; after a stall it starts afresh rather than rush.
     due += film.interval();

@@ -22,14 +22,13 @@ class Camera {
   Camera& operator=(const Camera&) = delete;
 
   void stop();
-  // Frames taken, and those taken later than half an interval after they were due.
+  // Frames taken so far.
   int taken() const { return taken_; }
-  int late() const { return late_; }
 
  private:
   void run(std::stop_token stop, XWindow window, Film& film, int factor);
 
-  std::atomic<int> taken_{0}, late_{0};
+  std::atomic<int> taken_{0};
   std::mutex mutex_;
   std::condition_variable_any wake_;
   std::jthread thread_;

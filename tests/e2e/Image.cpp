@@ -33,6 +33,23 @@ std::vector<int>& scratch(std::size_t size) {
   return sums;
 }
 
+// Halving, which the pilot's camera does to every frame it films, with the pixel's size known to the compiler.
+template <int kBytes>
+void halve(const PixelRows& rows, Image& small) {
+  const int r = rows.red, g = rows.green, b = rows.blue;
+  for (int y = 0; y < small.height; ++y) {
+    const std::uint8_t* top = rows.data + static_cast<std::size_t>(2 * y) * rows.rowBytes;
+    const std::uint8_t* bottom = top + rows.rowBytes;
+    std::uint8_t* out = small.at(0, y);
+    for (int x = 0; x < small.width; ++x, top += 2 * kBytes, bottom += 2 * kBytes, out += 3) {
+      // Rounded to the nearest.
+      out[0] = static_cast<std::uint8_t>((top[r] + top[kBytes + r] + bottom[r] + bottom[kBytes + r] + 2) / 4);
+      out[1] = static_cast<std::uint8_t>((top[g] + top[kBytes + g] + bottom[g] + bottom[kBytes + g] + 2) / 4);
+      out[2] = static_cast<std::uint8_t>((top[b] + top[kBytes + b] + bottom[b] + bottom[kBytes + b] + 2) / 4);
+    }
+  }
+}
+
 }  // namespace
 
 Image shrink(const Image& image, int factor) {
@@ -49,8 +66,9 @@ void shrinkRows(const PixelRows& rows, int factor, Image& small) {
   small.width = rows.width / factor;
   small.height = rows.height / factor;
   small.rgb.resize(static_cast<std::size_t>(small.width) * small.height * 3);
+  if (factor == 2 && rows.pixelBytes == 4) return halve<4>(rows, small);
+  if (factor == 2 && rows.pixelBytes == 3) return halve<3>(rows, small);
   const int area = factor * factor;
-  // Row pointers rather than at(): the pilot shrinks every frame it films while it plays.
   std::vector<int>& sums = scratch(static_cast<std::size_t>(small.width) * 3);
   for (int y = 0; y < small.height; ++y) {
     std::fill(sums.begin(), sums.end(), 0);

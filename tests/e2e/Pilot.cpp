@@ -104,7 +104,8 @@ std::optional<Line> Pilot::win(Clock::time_point start, std::chrono::millisecond
   rest();
   if (!waitForFirstFrame(start, deadline)) return std::nullopt;
   // Films at half the window's size until the level is won or given up, when it goes out of scope.
-  const Camera camera(window, film, 2);
+  std::optional<Camera> camera;
+  if (filming) camera.emplace(window, film, 2);
   // Where the player is believed to be: dead reckoning from the asked
   // velocity, re-anchored on the goal whenever the swarm is in view.
   Vec position = kStart;

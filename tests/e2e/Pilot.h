@@ -58,6 +58,8 @@ class Pilot {
   // beside the looks: under 2 MiB as a GIF, whose every frame of the moving
   // sheet costs some 70 kB.
   Film film{std::chrono::milliseconds(1500), std::chrono::milliseconds(60)};
+  // Whether win() films at all: off, the play has the processor to itself.
+  bool filming = false;
   // Screenshots looked at and those with the swarm in view, in the last level played.
   int looks = 0;
   int sightings = 0;

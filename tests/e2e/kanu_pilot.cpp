@@ -71,6 +71,7 @@ int play(const std::string& game, const std::string& directory, const std::strin
     return 1;
   }
   Pilot pilot(x, process, window);
+  pilot.filming = pictures != "-";
   const std::optional<Line> loaded = pilot.waitForStartUp();
   Clock::time_point start = loaded ? loaded->time : Clock::now();
   if (pressC && !pilot.goOn()) {

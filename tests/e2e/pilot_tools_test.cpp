@@ -391,6 +391,8 @@ TEST(Shrink, EachPixelIsTheRoundedMeanOfItsBlock) {
   EXPECT_EQ(small.height, 1);
   // (0 + 10 + 1 + 11) / 4 = 5.5 and (20 + 30 + 21 + 31) / 4 = 25.5, rounded up; the fifth column and third row are dropped.
   EXPECT_EQ(small.rgb, (std::vector<std::uint8_t>{6, 0, 255, 26, 0, 255}));
+  // A third as large: (0 + 10 + 20) * 3 + (0 + 1 + 2) * 3 = 99 over nine pixels.
+  EXPECT_EQ(shrink(image, 3).rgb, (std::vector<std::uint8_t>{11, 0, 255}));
   // The same from the 32-bit blue, green, red, pad pixels of an X server, rows padded to 24 bytes.
   std::vector<std::uint8_t> bgrx(24 * 3, 0);
   for (int y = 0; y < 3; ++y)
