@@ -2,8 +2,8 @@
 # shellcheck shell=bash
 
 KANU_PACKAGES=(cmake g++ make pkg-config libglfw3-dev libglew-dev libglm-dev libgl1-mesa-dri
-  libpng-dev libgif-dev libgtest-dev libbenchmark-dev libx11-dev libxtst-dev xvfb xauth desktop-file-utils
-  openbox x11-utils)
+  libpng-dev libgif-dev libimagequant-dev libgtest-dev libbenchmark-dev libx11-dev libxtst-dev xvfb xauth
+  desktop-file-utils openbox x11-utils)
 
 # Installs whatever Debian package of KANU_PACKAGES is missing.
 ensure_packages() {

@@ -1,25 +1,27 @@
-// Film: the last seconds of play before a win, kept as scaled-down screenshots for a short animation.
+// Film: the last seconds of play before a win, kept as frames in a ring for a short animation.
 #pragma once
 
 #include "tests/e2e/GameProcess.h"
 #include "tests/e2e/Image.h"
 
 #include <chrono>
-#include <deque>
 #include <string>
+#include <vector>
 
 namespace e2e {
 
 class Film {
  public:
-  // Keeps `length` of play, a frame every `interval` at the most, each `factor` times smaller than the screenshot.
-  Film(std::chrono::milliseconds length, std::chrono::milliseconds interval, int factor);
+  // Keeps `length` of play, a frame taken every `interval` (which sizes the ring).
+  Film(std::chrono::milliseconds length, std::chrono::milliseconds interval);
 
-  // Keeps a scaled-down copy of `shot`, taken at `time`, unless the last frame
-  // kept is less than `interval` older; forgets frames more than `length` older.
-  void offer(const Image& shot, Clock::time_point time);
-  void clear() { frames_.clear(); }
-  std::size_t size() const { return frames_.size(); }
+  // Keeps a copy of `frame`, taken at `time`, and forgets frames more than
+  // `length` older, or the oldest when the ring is full. The ring is sized at
+  // the first frame: later ones of that size allocate nothing.
+  void keep(const Image& frame, Clock::time_point time);
+  void clear() { count_ = 0; }
+  std::size_t size() const { return count_; }
+  std::chrono::milliseconds interval() const { return interval_; }
 
   // Writes the frames as a looping GIF, each shown until the next was taken and the last for `hold`.
   bool writeGif(const std::string& path, std::chrono::milliseconds hold) const;
@@ -29,10 +31,13 @@ class Film {
     Image image;
     Clock::time_point time;
   };
+  // The i-th frame kept, oldest first.
+  const Frame& at(std::size_t i) const { return ring_[(first_ + i) % ring_.size()]; }
+
   std::chrono::milliseconds length_;
   std::chrono::milliseconds interval_;
-  int factor_;
-  std::deque<Frame> frames_;
+  std::vector<Frame> ring_;
+  std::size_t first_ = 0, count_ = 0;
 };
 
 }  // namespace e2e

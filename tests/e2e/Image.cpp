@@ -3,6 +3,7 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 
@@ -25,22 +26,63 @@ bool encode(png_structp png, png_infop info, std::FILE* file, const Image& image
   return true;
 }
 
+// Sums of a row of blocks, kept per thread so that shrinking allocates nothing once it has the width.
+std::vector<int>& scratch(std::size_t size) {
+  thread_local std::vector<int> sums;
+  sums.resize(size);
+  return sums;
+}
+
+// Halving, which the pilot's camera does to every frame it films, with the pixel's size known to the compiler.
+template <int kBytes>
+void halve(const PixelRows& rows, Image& small) {
+  const int r = rows.red, g = rows.green, b = rows.blue;
+  for (int y = 0; y < small.height; ++y) {
+    const std::uint8_t* top = rows.data + static_cast<std::size_t>(2 * y) * rows.rowBytes;
+    const std::uint8_t* bottom = top + rows.rowBytes;
+    std::uint8_t* out = small.at(0, y);
+    for (int x = 0; x < small.width; ++x, top += 2 * kBytes, bottom += 2 * kBytes, out += 3) {
+      // Rounded to the nearest.
+      out[0] = static_cast<std::uint8_t>((top[r] + top[kBytes + r] + bottom[r] + bottom[kBytes + r] + 2) / 4);
+      out[1] = static_cast<std::uint8_t>((top[g] + top[kBytes + g] + bottom[g] + bottom[kBytes + g] + 2) / 4);
+      out[2] = static_cast<std::uint8_t>((top[b] + top[kBytes + b] + bottom[b] + bottom[kBytes + b] + 2) / 4);
+    }
+  }
+}
+
 }  // namespace
 
 Image shrink(const Image& image, int factor) {
-  Image small{image.width / factor, image.height / factor, {}};
-  small.rgb.resize(static_cast<std::size_t>(small.width) * small.height * 3);
-  const int area = factor * factor;
-  for (int y = 0; y < small.height; ++y)
-    for (int x = 0; x < small.width; ++x)
-      for (int c = 0; c < 3; ++c) {
-        int sum = 0;
-        for (int dy = 0; dy < factor; ++dy)
-          for (int dx = 0; dx < factor; ++dx) sum += image.at(x * factor + dx, y * factor + dy)[c];
-        // Rounded to the nearest.
-        small.at(x, y)[c] = static_cast<std::uint8_t>((sum + area / 2) / area);
-      }
+  Image small;
+  shrinkInto(image, factor, small);
   return small;
+}
+
+void shrinkInto(const Image& image, int factor, Image& small) {
+  shrinkRows({image.rgb.data(), image.width, image.height, static_cast<std::size_t>(image.width) * 3}, factor, small);
+}
+
+void shrinkRows(const PixelRows& rows, int factor, Image& small) {
+  small.width = rows.width / factor;
+  small.height = rows.height / factor;
+  small.rgb.resize(static_cast<std::size_t>(small.width) * small.height * 3);
+  if (factor == 2 && rows.pixelBytes == 4) return halve<4>(rows, small);
+  if (factor == 2 && rows.pixelBytes == 3) return halve<3>(rows, small);
+  const int area = factor * factor;
+  std::vector<int>& sums = scratch(static_cast<std::size_t>(small.width) * 3);
+  for (int y = 0; y < small.height; ++y) {
+    std::fill(sums.begin(), sums.end(), 0);
+    for (int dy = 0; dy < factor; ++dy) {
+      const std::uint8_t* in = rows.data + static_cast<std::size_t>(y * factor + dy) * rows.rowBytes;
+      int* sum = sums.data();
+      for (int x = 0; x < small.width; ++x, sum += 3)
+        for (int dx = 0; dx < factor; ++dx, in += rows.pixelBytes)
+          sum[0] += in[rows.red], sum[1] += in[rows.green], sum[2] += in[rows.blue];
+    }
+    std::uint8_t* out = small.at(0, y);
+    // Rounded to the nearest.
+    for (std::size_t i = 0; i < sums.size(); ++i) out[i] = static_cast<std::uint8_t>((sums[i] + area / 2) / area);
+  }
 }
 
 bool writePng(const Image& image, const std::string& path) {

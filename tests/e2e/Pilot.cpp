@@ -1,6 +1,8 @@
 // The pilot's loop: look, estimate where the goal lies, point the cursor there at top speed.
 #include "tests/e2e/Pilot.h"
 
+#include "tests/e2e/Camera.h"
+
 #include "tests/support/StartUpLines.h"
 
 #include <X11/keysym.h>
@@ -101,6 +103,9 @@ std::optional<Line> Pilot::win(Clock::time_point start, std::chrono::millisecond
 
   rest();
   if (!waitForFirstFrame(start, deadline)) return std::nullopt;
+  // Films at half the window's size until the level is won or given up, when it goes out of scope.
+  std::optional<Camera> camera;
+  if (filming) camera.emplace(window, film, 2);
   // Where the player is believed to be: dead reckoning from the asked
   // velocity, re-anchored on the goal whenever the swarm is in view.
   Vec position = kStart;
@@ -123,7 +128,6 @@ std::optional<Line> Pilot::win(Clock::time_point start, std::chrono::millisecond
     last = now;
     position = {position.x + asked.x * seconds, position.y + asked.y * seconds};
     ++looks;
-    film.offer(shot, now);
 
     Vec direction;
     const Swarm swarm = findSwarm(shot);

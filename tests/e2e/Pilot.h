@@ -53,9 +53,13 @@ class Pilot {
   const XWindow window;
   // The screenshot, from the last level played, in which the swarm was nearest the player.
   Image picture;
-  // The last three seconds of the last level played, eight frames a second at
-  // the most, a fifth of the window's size: a few hundred kilobytes as a GIF.
-  Film film{std::chrono::seconds(3), std::chrono::milliseconds(125), 5};
+  // The last second and a half of the last level played, a frame every 60 ms
+  // (about seventeen a second) at half the window's size, filmed by a Camera
+  // beside the looks: under 2 MiB as a GIF, whose every frame of the moving
+  // sheet costs some 70 kB.
+  Film film{std::chrono::milliseconds(1500), std::chrono::milliseconds(60)};
+  // Whether win() films at all: off, the play has the processor to itself.
+  bool filming = false;
   // Screenshots looked at and those with the swarm in view, in the last level played.
   int looks = 0;
   int sightings = 0;

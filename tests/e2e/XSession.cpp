@@ -1,10 +1,12 @@
-// Xlib and XTest calls behind XSession.
+// Xlib, XTest and shared-memory calls behind XSession.
 #include "tests/e2e/XSession.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
 #include <X11/extensions/XTest.h>
+#include <sys/shm.h>
 
 #include <cstring>
 #include <deque>
@@ -62,6 +64,44 @@ std::uint8_t channel(unsigned long pixel, int shift, int bits) {
   return static_cast<std::uint8_t>(bits >= 8 ? value >> (bits - 8) : value * 255 / ((1ul << bits) - 1));
 }
 
+// Whether `x` is the usual 24-bit visual in 32-bit little-endian pixels, whose bytes can be read directly.
+bool readsDirectly(const XImage* x) {
+  int rs, rb, gs, gb, bs, bb;
+  maskShape(x->red_mask, rs, rb);
+  maskShape(x->green_mask, gs, gb);
+  maskShape(x->blue_mask, bs, bb);
+  return x->bits_per_pixel == 32 && x->byte_order == LSBFirst && rs == 16 && gs == 8 && bs == 0 && rb == 8 &&
+         gb == 8 && bb == 8;
+}
+
+// `x` as RGB into `image`, whose storage is reused: read directly when it can be, else pixel by pixel.
+void toRgb(XImage* x, Image& image) {
+  image.width = x->width;
+  image.height = x->height;
+  image.rgb.resize(static_cast<std::size_t>(image.width) * image.height * 3);
+  int rs, rb, gs, gb, bs, bb;
+  maskShape(x->red_mask, rs, rb);
+  maskShape(x->green_mask, gs, gb);
+  maskShape(x->blue_mask, bs, bb);
+  const bool direct = readsDirectly(x);
+  for (int y = 0; y < image.height; ++y) {
+    const auto* row = reinterpret_cast<const std::uint8_t*>(x->data) + static_cast<std::size_t>(y) * x->bytes_per_line;
+    for (int i = 0; i < image.width; ++i) {
+      std::uint8_t* out = image.at(i, y);
+      if (direct) {
+        out[0] = row[i * 4 + 2];
+        out[1] = row[i * 4 + 1];
+        out[2] = row[i * 4 + 0];
+      } else {
+        const unsigned long pixel = XGetPixel(x, i, y);
+        out[0] = channel(pixel, rs, rb);
+        out[1] = channel(pixel, gs, gb);
+        out[2] = channel(pixel, bs, bb);
+      }
+    }
+  }
+}
+
 }  // namespace
 
 XSession::XSession(const std::string& display) {
@@ -70,6 +110,7 @@ XSession::XSession(const std::string& display) {
 }
 
 XSession::~XSession() {
+  shared_.reset();
   if (display_ != nullptr) XCloseDisplay(display_);
 }
 
@@ -155,34 +196,82 @@ Image XSession::screenshot(XWindow window) {
   if (!ok() || !XGetWindowAttributes(display_, window, &attributes)) return image;
   XImage* x = XGetImage(display_, window, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
   if (x == nullptr) return image;
-  image.width = x->width;
-  image.height = x->height;
-  image.rgb.resize(static_cast<std::size_t>(image.width) * image.height * 3);
-  int rs, rb, gs, gb, bs, bb;
-  maskShape(x->red_mask, rs, rb);
-  maskShape(x->green_mask, gs, gb);
-  maskShape(x->blue_mask, bs, bb);
-  // The usual 24-bit visual in 32-bit little-endian pixels is read directly; anything else pixel by pixel.
-  const bool direct = x->bits_per_pixel == 32 && x->byte_order == LSBFirst && rs == 16 && gs == 8 && bs == 0 &&
-                      rb == 8 && gb == 8 && bb == 8;
-  for (int y = 0; y < image.height; ++y) {
-    const auto* row = reinterpret_cast<const std::uint8_t*>(x->data) + static_cast<std::size_t>(y) * x->bytes_per_line;
-    for (int i = 0; i < image.width; ++i) {
-      std::uint8_t* out = image.at(i, y);
-      if (direct) {
-        out[0] = row[i * 4 + 2];
-        out[1] = row[i * 4 + 1];
-        out[2] = row[i * 4 + 0];
-      } else {
-        const unsigned long pixel = XGetPixel(x, i, y);
-        out[0] = channel(pixel, rs, rb);
-        out[1] = channel(pixel, gs, gb);
-        out[2] = channel(pixel, bs, bb);
-      }
-    }
-  }
+  toRgb(x, image);
   XDestroyImage(x);
   return image;
+}
+
+// A picture in memory shared with the X server, the size of the window last grabbed.
+struct XSession::Shared {
+  Display* display = nullptr;
+  XShmSegmentInfo segment{};
+  XImage* image = nullptr;
+
+  // A segment the size of the window, attached on the server's side too; nothing when that fails.
+  static std::unique_ptr<Shared> make(Display* display, const XWindowAttributes& attributes) {
+    auto made = std::make_unique<Shared>();
+    made->display = display;
+    XImage* image = XShmCreateImage(display, attributes.visual, static_cast<unsigned>(attributes.depth), ZPixmap,
+                                    nullptr, &made->segment, static_cast<unsigned>(attributes.width),
+                                    static_cast<unsigned>(attributes.height));
+    if (image == nullptr) return nullptr;
+    made->segment.shmid =
+        shmget(IPC_PRIVATE, static_cast<std::size_t>(image->bytes_per_line) * image->height, IPC_CREAT | 0600);
+    void* address = made->segment.shmid >= 0 ? shmat(made->segment.shmid, nullptr, 0) : reinterpret_cast<void*>(-1);
+    if (address == reinterpret_cast<void*>(-1)) {
+      if (made->segment.shmid >= 0) shmctl(made->segment.shmid, IPC_RMID, nullptr);
+      XDestroyImage(image);
+      return nullptr;
+    }
+    made->segment.shmaddr = image->data = static_cast<char*>(address);
+    made->segment.readOnly = False;
+    made->image = image;
+    const bool attached = XShmAttach(display, &made->segment);
+    XSync(display, False);
+    // Removed once both sides have let go of it, even if this program dies.
+    shmctl(made->segment.shmid, IPC_RMID, nullptr);
+    if (!attached) return nullptr;
+    return made;
+  }
+
+  ~Shared() {
+    if (image == nullptr) return;
+    XShmDetach(display, &segment);
+    XSync(display, False);
+    // The pixels are the segment's, not Xlib's to free.
+    image->data = nullptr;
+    XDestroyImage(image);
+    shmdt(segment.shmaddr);
+  }
+};
+
+bool XSession::grab(XWindow window, Image& into, int factor) {
+  XWindowAttributes attributes;
+  if (!ok() || !XGetWindowAttributes(display_, window, &attributes)) {
+    into = Image{};
+    return false;
+  }
+  if (shared_ != nullptr &&
+      (shared_->image->width != attributes.width || shared_->image->height != attributes.height))
+    shared_.reset();
+  if (shared_ == nullptr && XShmQueryExtension(display_)) shared_ = Shared::make(display_, attributes);
+  Image& whole = factor > 1 ? whole_ : into;
+  if (shared_ != nullptr && XShmGetImage(display_, window, shared_->image, 0, 0, AllPlanes)) {
+    const XImage* x = shared_->image;
+    // Shrunk straight from the server's bytes: one pass over them, no full-size copy.
+    if (factor > 1 && readsDirectly(x)) {
+      shrinkRows({reinterpret_cast<const std::uint8_t*>(x->data), x->width, x->height,
+                  static_cast<std::size_t>(x->bytes_per_line), 4, 2, 1, 0},
+                 factor, into);
+      return true;
+    }
+    toRgb(shared_->image, whole);
+  } else {
+    // No shared memory (a remote server): through the connection.
+    whole = screenshot(window);
+  }
+  if (factor > 1) shrinkInto(whole, factor, into);
+  return into.width > 0;
 }
 
 }  // namespace e2e

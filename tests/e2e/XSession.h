@@ -4,6 +4,7 @@
 #include "tests/e2e/Image.h"
 
 #include <chrono>
+#include <memory>
 #include <string>
 
 struct _XDisplay;
@@ -39,12 +40,21 @@ class XSession {
   void sendClose(XWindow window);
   // The window's pixels; an empty image when it cannot be read.
   Image screenshot(XWindow window);
+  // The same `factor` times smaller (as shrink() makes it) into `into`, whose
+  // storage is reused, through memory shared with the X server when it offers
+  // that: no copy of the pixels through the connection, and nothing allocated
+  // while the window keeps its size. False, and `into` emptied, when the window cannot be read.
+  bool grab(XWindow window, Image& into, int factor = 1);
 
  private:
   // One search of the tree for findWindow.
   XWindow findViewable(const std::string& title);
 
+  struct Shared;
   ::_XDisplay* display_ = nullptr;
+  std::unique_ptr<Shared> shared_;
+  // The full-size picture that a grab with a factor shrinks, when it cannot shrink the server's bytes directly.
+  Image whole_;
 };
 
 }  // namespace e2e

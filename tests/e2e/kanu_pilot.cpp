@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <iostream>
 #include <string>
+#include <thread>
+#include <vector>
 
 using namespace e2e;
 using namespace std::chrono_literals;
@@ -22,14 +24,34 @@ int usage() {
   return 2;
 }
 
-}  // namespace
+// A level's picture and film, kept in memory while the game plays and written once it is over.
+struct Keepsake {
+  std::string path;
+  Image picture;
+  Film film;
+};
 
-int main(int argc, char** argv) {
-  if (argc != 6) return usage();
-  const std::string game = argv[1], directory = argv[2], pictures = argv[3];
-  const int levels = std::atoi(argv[4]);
-  const bool pressC = std::string(argv[5]) == "C";
-  if (levels < 0) return usage();
+// Writes every level's files, a thread each: the game is over, so the encoding takes no processor from it.
+void writeAll(const std::vector<Keepsake>& kept) {
+  std::vector<std::string> failed(kept.size());
+  {
+    std::vector<std::jthread> writers;
+    for (std::size_t i = 0; i < kept.size(); ++i)
+      writers.emplace_back([&, i] {
+        const Keepsake& k = kept[i];
+        if (k.picture.width > 0 && !writePng(k.picture, k.path + ".png")) failed[i] += " " + k.path + ".png";
+        // The animation ends on the last look before the win, held for a moment before it loops.
+        if (k.film.size() > 0 && !k.film.writeGif(k.path + ".gif", std::chrono::milliseconds(1500)))
+          failed[i] += " " + k.path + ".gif";
+      });
+  }
+  for (const std::string& f : failed)
+    if (!f.empty()) std::cerr << "kanu_pilot: cannot write" << f << "\n";
+}
+
+// Plays the levels; the pictures and films of those won go to `kept` when `pictures` names a folder.
+int play(const std::string& game, const std::string& directory, const std::string& pictures, int levels,
+         bool pressC, std::vector<Keepsake>& kept) {
 
   XSession x;
   if (!x.ok()) {
@@ -49,6 +71,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   Pilot pilot(x, process, window);
+  pilot.filming = pictures != "-";
   const std::optional<Line> loaded = pilot.waitForStartUp();
   Clock::time_point start = loaded ? loaded->time : Clock::now();
   if (pressC && !pilot.goOn()) {
@@ -63,14 +86,8 @@ int main(int argc, char** argv) {
                 << " with the swarm in view)\n";
       return 1;
     }
-    if (pictures != "-") {
-      const std::string path = pictures + "/level" + std::to_string(level);
-      if (pilot.picture.width > 0 && !writePng(pilot.picture, path + ".png"))
-        std::cerr << "kanu_pilot: cannot write " << path << ".png\n";
-      // The animation ends on the last look before the win, held for a moment before it loops.
-      if (pilot.film.size() > 0 && !pilot.film.writeGif(path + ".gif", 1500ms))
-        std::cerr << "kanu_pilot: cannot write " << path << ".gif\n";
-    }
+    // Copied during the pause after the win, while the pilot has nothing else to do.
+    if (pictures != "-") kept.push_back({pictures + "/level" + std::to_string(level), pilot.picture, pilot.film});
     start = won->time + kPause;
   }
 
@@ -84,4 +101,17 @@ int main(int argc, char** argv) {
   const std::optional<int> status = pilot.quitInLevel(start);
   if (!status) std::cerr << "kanu_pilot: the game did not end on Esc\n";
   return status ? *status : 1;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 6) return usage();
+  const std::string game = argv[1], directory = argv[2], pictures = argv[3];
+  const int levels = std::atoi(argv[4]);
+  const bool pressC = std::string(argv[5]) == "C";
+  if (levels < 0) return usage();
+  std::vector<Keepsake> kept;
+  const int status = play(game, directory, pictures, levels, pressC, kept);
+  writeAll(kept);
+  return status;
 }

@@ -1,9 +1,11 @@
-// The pilot's own parts without a game: PNG and GIF files, the film, the picture analysis, the steering model and the process runner.
+// The pilot's own parts without a game: PNG and GIF files, the film and its camera, the picture analysis, the steering model and the process runner.
+#include "tests/e2e/Camera.h"
 #include "tests/e2e/Film.h"
 #include "tests/e2e/GameProcess.h"
 #include "tests/e2e/Gif.h"
 #include "tests/e2e/Image.h"
 #include "tests/e2e/Vision.h"
+#include "tests/e2e/XSession.h"
 #include "tests/support/SteeringCases.h"
 
 #include <gif_lib.h>
@@ -16,6 +18,10 @@
 #include <fstream>
 #include <iterator>
 #include <stdlib.h>
+#include <thread>
+
+// Last: its macros (None, Bool, Status) would clash with names in the headers above.
+#include <X11/Xlib.h>
 
 namespace e2e {
 namespace {
@@ -190,6 +196,74 @@ TEST(Gif, FramesReadBackAsShownWithTheirDelaysOnlyTheChangesRedrawn) {
   EXPECT_EQ(std::filesystem::status(file.path).permissions(), std::filesystem::status(plain).permissions());
 }
 
+// The trail's cyan, the sparks' gold and their orange rim, 3 x 3 pixels each at (x, y).
+struct Spot {
+  const char* name;
+  int x, y;
+  std::uint8_t rgb[3];
+};
+constexpr Spot kSpots[] = {{"cyan", 20, 30, {64, 204, 255}}, {"gold", 90, 60, {232, 196, 24}},
+                           {"orange", 130, 100, {255, 115, 25}}};
+
+// The sheet as the game draws it, shrunk: black, and lines every fourth pixel in
+// hundreds of shades of green, and the spots moved by (dx, dy).
+Image spotsOnSheet(int dx, int dy) {
+  Image frame{160, 120, std::vector<std::uint8_t>(160 * 120 * 3, 0)};
+  for (int y = 0; y < 120; ++y)
+    for (int x = 0; x < 160; ++x)
+      if (x % 4 == 0 || y % 4 == 0) {
+        std::uint8_t* p = frame.at(x, y);
+        p[1] = static_cast<std::uint8_t>(60 + (x * 7 + y * 3) % 180);
+        p[0] = static_cast<std::uint8_t>(p[1] / 8), p[2] = static_cast<std::uint8_t>((x + y) % 24);
+      }
+  for (const Spot& spot : kSpots)
+    for (int y = spot.y + dy; y < spot.y + dy + 3; ++y)
+      for (int x = spot.x + dx; x < spot.x + dx + 3; ++x) std::copy(spot.rgb, spot.rgb + 3, frame.at(x, y));
+  return frame;
+}
+
+TEST(Gif, EachFramesPaletteKeepsTheTrailsCyanAndTheSwarmsGold) {
+  // The second frame moves the spots: its palette is made for what it redraws.
+  const Image frames[] = {spotsOnSheet(0, 0), spotsOnSheet(3, 5)};
+  const TempFile file;
+  ASSERT_TRUE(writeGif({frames[0], frames[1]}, {5, 5}, file.path));
+  const ReadGif back = readGif(file.path);
+  ASSERT_EQ(back.frames.size(), 2u);
+  // Within 6 of each channel: a colour of their own in the palette, not merged with their dim surroundings.
+  for (const Spot& spot : kSpots)
+    for (int f = 0; f < 2; ++f) {
+      const std::uint8_t* p = back.frames[f].at(spot.x + 1 + 3 * f, spot.y + 1 + 5 * f);
+      for (int c = 0; c < 3; ++c)
+        EXPECT_NEAR(p[c], spot.rgb[c], 6) << spot.name << " in frame " << f << ", channel " << c;
+    }
+  // The lines stay near too, hundreds of shades in a palette of a few dozen.
+  for (int f = 0; f < 2; ++f) EXPECT_LE(largestDifference(back.frames[f], frames[f]), 16) << "frame " << f;
+}
+
+TEST(Gif, ChangesWithinTheKeptDifferenceAreLeftAsShown) {
+  struct Case {
+    const char* name;
+    int change;
+    std::array<int, 4> area;
+  };
+  // One pixel of the second frame changed by `change` in its green: redrawn only beyond kGifKept.
+  const Case cases[] = {{"unchanged", 0, {0, 0, 1, 1}},
+                        {"just within", kGifKept, {0, 0, 1, 1}},
+                        {"just beyond", kGifKept + 1, {7, 9, 1, 1}},
+                        {"far beyond", 100, {7, 9, 1, 1}}};
+  for (const Case& c : cases) {
+    const Image first = stripedFrame(2, 3);
+    Image second = first;
+    second.at(7, 9)[1] = static_cast<std::uint8_t>(second.at(7, 9)[1] + c.change);
+    const TempFile file;
+    ASSERT_TRUE(writeGif({first, second}, {10, 10}, file.path)) << c.name;
+    const ReadGif back = readGif(file.path);
+    ASSERT_EQ(back.areas.size(), 2u) << c.name;
+    EXPECT_EQ(back.areas[1], c.area) << c.name;
+    EXPECT_LE(largestDifference(back.frames[1], second), kGifKept) << c.name;
+  }
+}
+
 TEST(Gif, FramesThatDoNotFitTogetherAreRefused) {
   const TempFile file;
   const Image frame = stripedFrame(0, 0);
@@ -199,25 +273,113 @@ TEST(Gif, FramesThatDoNotFitTogetherAreRefused) {
   EXPECT_FALSE(writeGif({frame}, {10}, file.folder + "/no-such-folder/film.gif"));
 }
 
-TEST(Film, KeepsAFrameAnIntervalAndTheLastSecondsShownAsLongAsTheyLasted) {
+TEST(Film, KeepsTheLastSecondsInItsRingShownAsLongAsTheyLasted) {
   using namespace std::chrono;
-  Film film(milliseconds(300), milliseconds(100), 2);
-  const Clock::time_point t0{};
-  // Looks every 40 ms; a frame is kept at 0, 120, 240, 360 and 480 ms, the first two then fall out of the last 300.
-  for (int ms = 0; ms <= 500; ms += 40) film.offer(stripedFrame(ms / 40, 0), t0 + milliseconds(ms));
-  ASSERT_EQ(film.size(), 3u);
+  struct Case {
+    const char* name;
+    int interval;            // milliseconds
+    std::vector<int> taken;  // milliseconds
+    std::vector<int> kept;
+    std::vector<int> centiseconds;
+  };
+  std::vector<int> steady;
+  for (int ms = 0; ms <= 480; ms += 40) steady.push_back(ms);
+  // The last 300 ms of frames taken every 40 ms: 200 to 480. A ring sized for
+  // 100 ms frames holds five of them; a frame taken late is shown longer.
+  const Case cases[] = {
+      {"at the pace", 40, steady, {200, 240, 280, 320, 360, 400, 440, 480}, {4, 4, 4, 4, 4, 4, 4, 100}},
+      {"more than the ring holds", 100, steady, {320, 360, 400, 440, 480}, {4, 4, 4, 4, 100}},
+      {"one late", 40, {0, 40, 80, 120, 160, 200, 330, 370}, {80, 120, 160, 200, 330, 370}, {4, 4, 4, 13, 4, 100}},
+  };
+  for (const Case& c : cases) {
+    Film film(milliseconds(300), milliseconds(c.interval));
+    const Clock::time_point t0{};
+    for (int ms : c.taken) film.keep(stripedFrame(ms / 40, 0), t0 + milliseconds(ms));
+    ASSERT_EQ(film.size(), c.kept.size()) << c.name;
+    const TempFile file;
+    ASSERT_TRUE(film.writeGif(file.path, milliseconds(1000))) << c.name;
+    const ReadGif back = readGif(file.path);
+    EXPECT_EQ(back.width, 40) << c.name;
+    EXPECT_EQ(back.height, 30) << c.name;
+    EXPECT_EQ(back.centiseconds, c.centiseconds) << c.name;
+    ASSERT_EQ(back.frames.size(), c.kept.size()) << c.name;
+    for (std::size_t f = 0; f < c.kept.size(); ++f)
+      EXPECT_LE(largestDifference(back.frames[f], stripedFrame(c.kept[f] / 40, 0)), kGifKept)
+          << c.name << ", frame " << f;
+    film.clear();
+    EXPECT_EQ(film.size(), 0u);
+    EXPECT_FALSE(film.writeGif(file.path, milliseconds(1000)));
+  }
+}
+
+// A plain window of one colour on the X server, shown until destroyed.
+class ColourWindow {
+ public:
+  ColourWindow(int width, int height, unsigned long rgb) : display_(XOpenDisplay(nullptr)) {
+    if (display_ == nullptr) return;
+    window = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, width, height, 0, 0, rgb);
+    XMapWindow(display_, window);
+    XSync(display_, False);
+    // Mapped by the server once it has handled the request: no window manager here to delay it.
+    XWindowAttributes attributes;
+    for (int i = 0; i < 100 && XGetWindowAttributes(display_, window, &attributes) && attributes.map_state != IsViewable;
+         ++i)
+      std::this_thread::sleep_for(10ms);
+  }
+  ~ColourWindow() {
+    if (display_ == nullptr) return;
+    XDestroyWindow(display_, window);
+    XCloseDisplay(display_);
+  }
+  bool ok() const { return display_ != nullptr; }
+  Window window = 0;
+
+ private:
+  Display* display_;
+};
+
+TEST(Camera, FilmsTheWindowAtHalfItsSizeThroughSharedMemoryUntilStopped) {
+  // A 24-bit TrueColor visual, as Xvfb's default screen has: 0xRRGGBB is the pixel.
+  const ColourWindow shown(200, 100, 0x40CCFF);
+  ASSERT_TRUE(shown.ok()) << "needs an X display (DISPLAY)";
+  XSession x;
+  Image grabbed;
+  ASSERT_TRUE(x.grab(shown.window, grabbed));
+  EXPECT_EQ(grabbed.width, 200);
+  EXPECT_EQ(grabbed.height, 100);
+  EXPECT_EQ(std::vector<std::uint8_t>(grabbed.at(150, 70), grabbed.at(150, 70) + 3),
+            (std::vector<std::uint8_t>{0x40, 0xCC, 0xFF}));
+  // Grabbed again into the same storage, as the camera does every frame.
+  const std::uint8_t* storage = grabbed.rgb.data();
+  ASSERT_TRUE(x.grab(shown.window, grabbed));
+  EXPECT_EQ(grabbed.rgb.data(), storage);
+  EXPECT_TRUE(grabbed.rgb == x.screenshot(shown.window).rgb) << "shared memory and the connection see the same";
+  Image half;
+  ASSERT_TRUE(x.grab(shown.window, half, 2));
+  EXPECT_EQ(half.width, 100);
+  EXPECT_EQ(half.height, 50);
+  EXPECT_TRUE(half.rgb == shrink(grabbed, 2).rgb);
+
+  Film film(1s, 20ms);
+  Camera camera(shown.window, film, 2);
+  // A few frames, however slowly this machine runs today.
+  for (int i = 0; i < 500 && camera.taken() < 3; ++i) std::this_thread::sleep_for(10ms);
+  camera.stop();
+  const int taken = camera.taken();
+  ASSERT_GE(taken, 3);
+  std::this_thread::sleep_for(100ms);
+  EXPECT_EQ(camera.taken(), taken) << "stopped";
+  EXPECT_EQ(film.size(), static_cast<std::size_t>(std::min(taken, 1000 / 20 + 2)));
   const TempFile file;
-  ASSERT_TRUE(film.writeGif(file.path, milliseconds(1000)));
+  ASSERT_TRUE(film.writeGif(file.path, 500ms));
   const ReadGif back = readGif(file.path);
-  EXPECT_EQ(back.width, 20);
-  EXPECT_EQ(back.height, 15);
-  EXPECT_EQ(back.centiseconds, (std::vector<int>{12, 12, 100}));
-  ASSERT_EQ(back.frames.size(), 3u);
-  EXPECT_LE(largestDifference(back.frames[0], shrink(stripedFrame(6, 0), 2)), 8);
-  EXPECT_LE(largestDifference(back.frames[2], shrink(stripedFrame(12, 0), 2)), 8);
-  film.clear();
-  EXPECT_EQ(film.size(), 0u);
-  EXPECT_FALSE(film.writeGif(file.path, milliseconds(1000)));
+  EXPECT_EQ(back.width, 100);
+  EXPECT_EQ(back.height, 50);
+  ASSERT_FALSE(back.frames.empty());
+  EXPECT_EQ(std::vector<std::uint8_t>(back.frames.back().at(60, 30), back.frames.back().at(60, 30) + 3),
+            (std::vector<std::uint8_t>{0x40, 0xCC, 0xFF}));
+  EXPECT_FALSE(x.grab(0x7fffffff, grabbed)) << "no such window";
+  EXPECT_EQ(grabbed.width, 0);
 }
 
 TEST(Shrink, EachPixelIsTheRoundedMeanOfItsBlock) {
@@ -229,6 +391,28 @@ TEST(Shrink, EachPixelIsTheRoundedMeanOfItsBlock) {
   EXPECT_EQ(small.height, 1);
   // (0 + 10 + 1 + 11) / 4 = 5.5 and (20 + 30 + 21 + 31) / 4 = 25.5, rounded up; the fifth column and third row are dropped.
   EXPECT_EQ(small.rgb, (std::vector<std::uint8_t>{6, 0, 255, 26, 0, 255}));
+  // A third as large: (0 + 10 + 20) * 3 + (0 + 1 + 2) * 3 = 99 over nine pixels.
+  EXPECT_EQ(shrink(image, 3).rgb, (std::vector<std::uint8_t>{11, 0, 255}));
+  // The same from the 32-bit blue, green, red, pad pixels of an X server, rows padded to 24 bytes.
+  std::vector<std::uint8_t> bgrx(24 * 3, 0);
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 5; ++x)
+      for (int c = 0; c < 3; ++c) bgrx[y * 24 + x * 4 + (2 - c)] = image.at(x, y)[c];
+  Image fromRows;
+  shrinkRows({bgrx.data(), 5, 3, 24, 4, 2, 1, 0}, 2, fromRows);
+  EXPECT_EQ(fromRows.width, 2);
+  EXPECT_EQ(fromRows.height, 1);
+  EXPECT_EQ(fromRows.rgb, small.rgb);
+  // Into an image of another size, then again into the same one, which keeps its pixels' storage.
+  Image into{7, 7, std::vector<std::uint8_t>(7 * 7 * 3, 9)};
+  shrinkInto(image, 2, into);
+  EXPECT_EQ(into.width, 2);
+  EXPECT_EQ(into.height, 1);
+  EXPECT_EQ(into.rgb, small.rgb);
+  const std::uint8_t* storage = into.rgb.data();
+  shrinkInto(image, 2, into);
+  EXPECT_EQ(into.rgb.data(), storage);
+  EXPECT_EQ(into.rgb, small.rgb);
 }
 
 // --- Picture analysis and steering ---------------------------------------
