@@ -21,7 +21,8 @@ namespace sheet_kernels {
 //   - kThirds: the masks of the third floats in the three vectors that kWidth records fill;
 //   - meshPoints: for kMeshStep consecutive points c of a row, the four
 //     vertices (x, 0, y) of P[c], P[c + 1], P[c], P[c + 256], from the row's
-//     pairs `here` and the next row's `above`.
+//     pairs `here` and the next row's `above`, reading no point past
+//     c + 2 kMeshStep - 1 of either row (the mesh loop stops where that ends).
 // Four or eight lanes: the kernels' counts are multiples of 8 and their
 // scratch blocks 32-byte aligned.
 template <class V>

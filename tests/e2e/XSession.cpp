@@ -79,27 +79,30 @@ void toRgb(XImage* x, Image& image) {
   image.width = x->width;
   image.height = x->height;
   image.rgb.resize(static_cast<std::size_t>(image.width) * image.height * 3);
+  if (readsDirectly(x)) {
+    for (int y = 0; y < image.height; ++y) {
+      const auto* row = reinterpret_cast<const std::uint8_t*>(x->data) + static_cast<std::size_t>(y) * x->bytes_per_line;
+      std::uint8_t* out = image.at(0, y);
+      for (int i = 0; i < image.width; ++i, out += 3) {
+        out[0] = row[i * 4 + 2];
+        out[1] = row[i * 4 + 1];
+        out[2] = row[i * 4 + 0];
+      }
+    }
+    return;
+  }
   int rs, rb, gs, gb, bs, bb;
   maskShape(x->red_mask, rs, rb);
   maskShape(x->green_mask, gs, gb);
   maskShape(x->blue_mask, bs, bb);
-  const bool direct = readsDirectly(x);
-  for (int y = 0; y < image.height; ++y) {
-    const auto* row = reinterpret_cast<const std::uint8_t*>(x->data) + static_cast<std::size_t>(y) * x->bytes_per_line;
+  for (int y = 0; y < image.height; ++y)
     for (int i = 0; i < image.width; ++i) {
+      const unsigned long pixel = XGetPixel(x, i, y);
       std::uint8_t* out = image.at(i, y);
-      if (direct) {
-        out[0] = row[i * 4 + 2];
-        out[1] = row[i * 4 + 1];
-        out[2] = row[i * 4 + 0];
-      } else {
-        const unsigned long pixel = XGetPixel(x, i, y);
-        out[0] = channel(pixel, rs, rb);
-        out[1] = channel(pixel, gs, gb);
-        out[2] = channel(pixel, bs, bb);
-      }
+      out[0] = channel(pixel, rs, rb);
+      out[1] = channel(pixel, gs, gb);
+      out[2] = channel(pixel, bs, bb);
     }
-  }
 }
 
 }  // namespace

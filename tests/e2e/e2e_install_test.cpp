@@ -1,6 +1,7 @@
 // The installed game: `cmake --install` into a temporary prefix, its launcher, menu entry, icons and shader files.
 #include "tests/e2e/GameTest.h"
 #include "tests/e2e/Image.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,27 +11,13 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <stdlib.h>
 
 namespace e2e {
 namespace {
 
 namespace fs = std::filesystem;
 
-// A fresh folder under /tmp, removed with all it holds; empty `path` when it could not be made.
-class TempDir {
- public:
-  explicit TempDir(const std::string& tag) {
-    std::string pattern = "/tmp/kanu-" + tag + "-XXXXXX";
-    if (mkdtemp(pattern.data()) != nullptr) path = pattern;
-  }
-  ~TempDir() {
-    if (!path.empty()) fs::remove_all(path);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  fs::path path;
-};
+using testsupport::ScratchFolder;
 
 struct Outcome {
   // The exit status, or -1 when the command did not exit by itself.
@@ -74,7 +61,7 @@ struct Installation {
   fs::path prefix() const { return root.path / "installed"; }
   bool ok() const { return installing.status == 0; }
 
-  TempDir root{"installed"};
+  ScratchFolder root{"installed"};
   Outcome installing;
 };
 
@@ -104,13 +91,13 @@ TEST_P(InstalledGame, ItsLauncherPlaysFromAnUnrelatedFolderUntilEsc) {
   }
   program = (prefix / "bin/kanu").string();
   // The menu and the shell find the launcher through a symlink as often as directly.
-  TempDir links("links");
+  ScratchFolder links("links");
   if (GetParam().way == Way::ThroughSymlink) {
     ASSERT_FALSE(links.path.empty());
     fs::create_symlink(program, links.path / "kanu");
     program = (links.path / "kanu").string();
   }
-  TempDir elsewhere("elsewhere");
+  ScratchFolder elsewhere("elsewhere");
   ASSERT_FALSE(elsewhere.path.empty());
 
   launch(elsewhere.path.string());

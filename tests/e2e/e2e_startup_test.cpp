@@ -1,10 +1,10 @@
 // The real game from the outside: its start-up lines, how it ends, damaged shader files, no X server.
 #include "tests/e2e/GameTest.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <stdlib.h>
 
 namespace e2e {
 namespace {
@@ -18,8 +18,6 @@ enum class Damage { Missing, Empty, NotGlsl, Directory };
 class DamagedTree {
  public:
   DamagedTree(const std::string& file, Damage damage) {
-    char pattern[] = "/tmp/kanu-e2e-XXXXXX";
-    path = mkdtemp(pattern);
     fs::copy(fs::path(KANU_SOURCE_DIR) / "shader", fs::path(path) / "shader");
     const fs::path damaged = fs::path(path) / file;
     fs::remove(damaged);
@@ -30,8 +28,8 @@ class DamagedTree {
       fs::create_directory(damaged);
     }
   }
-  ~DamagedTree() { fs::remove_all(path); }
-  std::string path;
+  testsupport::ScratchFolder folder{"e2e"};
+  const std::string path = folder.path.string();
 };
 
 using StartUp = GameTest;

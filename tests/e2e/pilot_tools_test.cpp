@@ -6,6 +6,7 @@
 #include "tests/e2e/Image.h"
 #include "tests/e2e/Vision.h"
 #include "tests/e2e/XSession.h"
+#include "tests/support/ScratchFolder.h"
 #include "tests/support/SteeringCases.h"
 
 #include <gif_lib.h>
@@ -17,7 +18,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <stdlib.h>
 #include <thread>
 
 // Last: its macros (None, Bool, Status) would clash with names in the headers above.
@@ -31,15 +31,10 @@ using namespace std::chrono_literals;
 // --- PNG -----------------------------------------------------------------
 
 // A file name in a fresh temporary directory, removed with it.
-class TempFile {
- public:
-  TempFile() {
-    char pattern[] = "/tmp/kanu-png-XXXXXX";
-    folder = mkdtemp(pattern);
-    path = folder + "/picture.png";
-  }
-  ~TempFile() { std::filesystem::remove_all(folder); }
-  std::string folder, path;
+struct TempFile {
+  testsupport::ScratchFolder scratch{"png"};
+  const std::string folder = scratch.path.string();
+  const std::string path = folder + "/picture.png";
 };
 
 std::vector<std::uint8_t> bytesOf(const std::string& path) {
