@@ -1,14 +1,19 @@
 # Shared by scripts/test, scripts/play and scripts/bench: package set-up, build folders and the virtual X server.
 # shellcheck shell=bash
 
-KANU_PACKAGES=(cmake g++ make pkg-config libglfw3-dev libglew-dev libglm-dev libgl1-mesa-dri
-  libpng-dev libgif-dev libimagequant-dev libgtest-dev libbenchmark-dev libx11-dev libxtst-dev xvfb xauth
-  desktop-file-utils openbox x11-utils)
+# The package sets the scripts ask for; each script names only the sets it needs.
+KANU_GAME_PACKAGES=(cmake g++ make pkg-config libglfw3-dev libglew-dev libglm-dev libgl1-mesa-dri)
+KANU_TOOL_PACKAGES=(libpng-dev libgif-dev libimagequant-dev libx11-dev libxtst-dev xvfb xauth)
+KANU_TEST_PACKAGES=(libgtest-dev libbenchmark-dev desktop-file-utils openbox x11-utils)
+KANU_PACKAGES=("${KANU_GAME_PACKAGES[@]}" "${KANU_TOOL_PACKAGES[@]}" "${KANU_TEST_PACKAGES[@]}")
 
-# Installs whatever Debian package of KANU_PACKAGES is missing.
+# Installs whichever Debian package named is missing (all of KANU_PACKAGES when none is named).
+# A name with an architecture (libglfw3-dev:arm64) adds that architecture first. apt waits up to
+# ten minutes for a lock that another apt holds instead of failing at once.
 ensure_packages() {
-  local missing=() p
-  for p in "${KANU_PACKAGES[@]}"; do
+  local wanted=("$@") missing=() p
+  [[ ${#wanted[@]} -gt 0 ]] || wanted=("${KANU_PACKAGES[@]}")
+  for p in "${wanted[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
   done
   [[ ${#missing[@]} -eq 0 ]] && return 0
@@ -22,8 +27,15 @@ ensure_packages() {
     fi
   fi
   echo "Installing: ${missing[*]}"
-  "${sudo[@]}" apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq "${missing[@]}"
+  local arch
+  for arch in $(printf '%s\n' "${missing[@]}" | sed -n 's/^[^:]*:\([a-z0-9]*\)$/\1/p' | sort -u); do
+    if [[ $arch != "$(dpkg --print-architecture)" ]] && ! dpkg --print-foreign-architectures | grep -qx "$arch"; then
+      "${sudo[@]}" dpkg --add-architecture "$arch"
+    fi
+  done
+  local wait=(-o DPkg::Lock::Timeout=600)
+  "${sudo[@]}" apt-get "${wait[@]}" update -qq
+  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get "${wait[@]}" install -y -qq "${missing[@]}"
 }
 
 # Starts one more Xvfb on a display of its own choosing: its process id goes
