@@ -134,7 +134,9 @@ void GameProcess::readLoop() {
           partial_.append(buffer, static_cast<std::size_t>(n));
           std::size_t end;
           while ((end = partial_.find('\n')) != std::string::npos) {
-            complete.push_back({partial_.substr(0, end), now});
+            // The Windows game (under Wine) ends its lines with CR LF.
+            const std::size_t length = end > 0 && partial_[end - 1] == '\r' ? end - 1 : end;
+            complete.push_back({partial_.substr(0, length), now});
             lines_.push_back(complete.back());
             partial_.erase(0, end + 1);
           }

@@ -33,7 +33,7 @@ class GameTest : public ::testing::Test {
 
   // Starts `program` in `directory` (with the standard descriptors in `closed` closed, and those in `unread`
   // pipes that nobody reads) and waits for its window, which it then focuses.
-  void launch(const std::string& directory = KANU_SOURCE_DIR, const std::vector<std::string>& environment = {},
+  void launch(const std::string& directory = KANU_GAME_DIR, const std::vector<std::string>& environment = {},
               const std::vector<int>& closed = {}, const std::vector<int>& unread = {}) {
     game = std::make_unique<GameProcess>(program, directory, environment, closed, unread);
     ASSERT_TRUE(game->started());

@@ -18,7 +18,7 @@ enum class Damage { Missing, Empty, NotGlsl, Directory };
 class DamagedTree {
  public:
   DamagedTree(const std::string& file, Damage damage) {
-    fs::copy(fs::path(KANU_SOURCE_DIR) / "shader", fs::path(path) / "shader");
+    fs::copy(fs::path(KANU_GAME_DIR) / "shader", fs::path(path) / "shader");
     const fs::path damaged = fs::path(path) / file;
     fs::remove(damaged);
     if (damage == Damage::Empty || damage == Damage::NotGlsl) {
@@ -166,7 +166,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, DamagedShader, ::testing::ValuesIn(kDamages),
 TEST(NoXServer, ExitsWith255AndPrintsNothing) {
   // No server listens on display 1999.
   ASSERT_FALSE(fs::exists("/tmp/.X11-unix/X1999"));
-  GameProcess game(KANU_GAME, KANU_SOURCE_DIR, {"DISPLAY=:1999"});
+  GameProcess game(KANU_GAME, KANU_GAME_DIR, {"DISPLAY=:1999"});
   ASSERT_TRUE(game.started());
   EXPECT_EQ(game.waitExit(30s), 255);
   EXPECT_TRUE(game.lines().empty()) << game.lines().front().text;

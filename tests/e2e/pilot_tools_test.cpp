@@ -594,6 +594,18 @@ TEST(Process, LinesComeTimedInOrderAndErrorsApart) {
   EXPECT_EQ(p.errors(), "oops\n");
 }
 
+// The Windows game under Wine ends its lines with CR LF; a CR elsewhere is the line's own.
+TEST(Process, ACarriageReturnBeforeTheLineFeedIsPartOfTheLineEnd) {
+  GameProcess p("/bin/sh", "/", {});
+  ASSERT_TRUE(p.writeStdin("printf 'dos\\r\\nmid\\rdle\\n\\r\\n'; exit 0\n"));
+  EXPECT_EQ(p.waitExit(10s), 0);
+  const std::vector<Line> lines = p.lines();
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0].text, "dos");
+  EXPECT_EQ(lines[1].text, "mid\rdle");
+  EXPECT_EQ(lines[2].text, "");
+}
+
 TEST(Process, WaitsForWhatIsAskedAndNoLonger) {
   GameProcess p("/bin/sh", "/tmp", {"KANU_PROBE=seen"});
   ASSERT_TRUE(p.writeStdin("echo $KANU_PROBE; pwd; read x; echo got $x\n"));

@@ -1,0 +1,85 @@
+# The Windows build, shared by scripts/cross-test windows and scripts/package windows: its libraries, its tree, its zip.
+# shellcheck shell=bash
+# root (the tree) and jobs (parallel build jobs) are set by the script that sources this file.
+# shellcheck disable=SC2154
+
+# MinGW-w64 and Wine; GLM's headers and GoogleTest's sources come from the Debian packages, GLFW's and
+# GLEW's from `apt-get source` (dpkg-dev unpacks them).
+# shellcheck disable=SC2034
+KANU_WINDOWS_PACKAGES=(cmake make g++-mingw-w64-x86-64-posix wine wine64 dpkg-dev libglm-dev googletest unzip)
+KANU_WINDOWS_TOOLCHAIN=cmake/x86_64-w64-mingw32.cmake
+
+# Fetches the Debian source packages named into the current folder. Without a deb-src line in
+# apt's own sources, a list of this script's own in `$1` (apt's lists and cache beside it) serves
+# instead, so the machine's apt configuration is never changed.
+windows_fetch_sources() {
+  local own=$1
+  shift
+  # shellcheck disable=SC2016
+  if apt-get indextargets --format '$(CREATED_BY)' | grep -qx Sources; then
+    apt-get source -qq "$@" && return 0
+  fi
+  local codename
+  codename=$(. /etc/os-release && echo "$VERSION_CODENAME")
+  echo "No deb-src line in apt's sources: using one of its own, $own/sources.list (Debian $codename, main)"
+  mkdir -p "$own/lists/partial"
+  echo "deb-src http://deb.debian.org/debian $codename main" >"$own/sources.list"
+  local opts=(-o "Dir::Etc::SourceList=$own/sources.list" -o Dir::Etc::SourceParts=/nonexistent
+    -o "Dir::State::Lists=$own/lists" -o Dir::Cache::pkgcache= -o Dir::Cache::srcpkgcache=)
+  apt-get "${opts[@]}" update -qq
+  apt-get "${opts[@]}" source -qq "$@"
+}
+
+# Builds library source `$2` (a CMake project) statically with MinGW into prefix `$3`; `$1` is the build folder.
+windows_cmake_library() {
+  local build=$1 source=$2 prefix=$3
+  shift 3
+  cmake -S "$source" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/$KANU_WINDOWS_TOOLCHAIN" -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=OFF "$@" >/dev/null
+  cmake --build "$build" -j "$jobs" >/dev/null
+  cmake --install "$build" >/dev/null
+}
+
+# GLFW, GLEW and GoogleTest built statically, GLM's headers and the licences of what kanu.exe
+# links, all under $1/deps/prefix; once: a finished prefix is kept and reused.
+windows_libraries() {
+  local deps=$root/$1/deps
+  local prefix=$deps/prefix
+  [[ -f $prefix/done ]] && return 0
+  rm -rf "$deps"
+  mkdir -p "$deps/sources" "$prefix/include" "$prefix/share/cmake" "$prefix/licenses"
+  (cd "$deps/sources" && windows_fetch_sources "$deps/apt" glfw3 glew)
+  local glfw glew
+  glfw=$(find "$deps/sources" -maxdepth 1 -type d -name 'glfw3-*' | head -n 1)
+  glew=$(find "$deps/sources" -maxdepth 1 -type d -name 'glew-*' | head -n 1)
+  echo "Building for Windows: $(basename "$glfw"), $(basename "$glew"), googletest"
+  windows_cmake_library "$deps/build/glfw" "$glfw" "$prefix" -DGLFW_BUILD_EXAMPLES=OFF -DGLFW_BUILD_TESTS=OFF \
+    -DGLFW_BUILD_DOCS=OFF
+  windows_cmake_library "$deps/build/glew" "$glew/build/cmake" "$prefix" -DBUILD_UTILS=OFF
+  windows_cmake_library "$deps/build/gtest" /usr/src/googletest "$prefix" -DBUILD_GMOCK=OFF
+  # GLM is headers only: Debian's, with its CMake package copied so that it finds them here.
+  ln -s /usr/include/glm "$prefix/include/glm"
+  cp -r /usr/share/cmake/glm "$prefix/share/cmake/"
+  cp "$glfw/LICENSE.md" "$prefix/licenses/GLFW.txt"
+  cp "$glew/LICENSE.txt" "$prefix/licenses/GLEW.txt"
+  cp /usr/share/doc/libglm-dev/copyright "$prefix/licenses/GLM.txt"
+  cp /usr/share/doc/mingw-w64-x86-64-dev/copyright "$prefix/licenses/MinGW-w64.txt"
+  cp /usr/share/doc/gcc-mingw-w64-x86-64-posix-runtime/copyright "$prefix/licenses/GCC-runtime.txt"
+  touch "$prefix/done"
+}
+
+# Configures and builds the Windows game (and its tests) in $1/game.
+windows_build() {
+  local prefix=$root/$1/deps/prefix
+  windows_libraries "$1"
+  configure "$1/game" -DCMAKE_TOOLCHAIN_FILE="$root/$KANU_WINDOWS_TOOLCHAIN" -DCMAKE_BUILD_TYPE=Release \
+    -DKANU_WINDOWS_PREFIX="$prefix" -DKANU_THIRD_PARTY_LICENSES="$prefix/licenses" "$@"
+  cmake --build "$1/game" -j "$jobs"
+}
+
+# Packs the players' zip of the built tree $1/game into $1; prints its path.
+windows_zip() {
+  (cd "$1/game" && cpack -B "$root/$1" >/dev/null)
+  rm -rf "$1/_CPack_Packages"
+  ls "$root/$1"/kanu-*-windows-x86_64.zip
+}
