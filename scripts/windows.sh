@@ -68,13 +68,14 @@ windows_libraries() {
   touch "$prefix/done"
 }
 
-# Configures and builds the Windows game (and its tests) in $1/game.
+# Configures (with the options after $1) and builds the Windows game and its tests in $1/game.
 windows_build() {
-  local prefix=$root/$1/deps/prefix
-  windows_libraries "$1"
-  configure "$1/game" -DCMAKE_TOOLCHAIN_FILE="$root/$KANU_WINDOWS_TOOLCHAIN" -DCMAKE_BUILD_TYPE=Release \
+  local folder=$1 prefix=$root/$1/deps/prefix
+  shift
+  windows_libraries "$folder"
+  configure "$folder/game" -DCMAKE_TOOLCHAIN_FILE="$root/$KANU_WINDOWS_TOOLCHAIN" -DCMAKE_BUILD_TYPE=Release \
     -DKANU_WINDOWS_PREFIX="$prefix" -DKANU_THIRD_PARTY_LICENSES="$prefix/licenses" "$@"
-  cmake --build "$1/game" -j "$jobs"
+  cmake --build "$folder/game" -j "$jobs"
 }
 
 # Packs the players' zip of the built tree $1/game into $1; prints its path.
