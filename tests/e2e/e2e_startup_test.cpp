@@ -83,6 +83,25 @@ TEST_F(StartUp, WithoutBeamVertexFileItWaitsForOneCharacterThenRunsOn) {
   EXPECT_EQ(quit(), 0);
 }
 
+// Started in a folder without shader/ (the players' zip's kanu.exe moved away alone): each program's
+// first file is reported with the path it was looked for at, one Enter each, and Esc still ends it.
+TEST_F(StartUp, WithoutTheShaderFolderEachProgramIsReportedInTurnAndEscEndsIt) {
+  testsupport::ScratchFolder empty{"e2e-empty"};
+  launch(empty.path.string());
+  std::vector<std::string> expected;
+  for (const char* file : {"shader/beam.vs", "shader/sun.vs", "shader/particle.vs"}) {
+    expected.push_back(std::string("Could not open: ") + file);
+    ASSERT_TRUE(game->waitForLine(expected.size() - 1, 30s)) << "no report of " << file;
+    std::this_thread::sleep_for(500ms);
+    EXPECT_EQ(texts(game->lines()), expected) << "it went on without waiting for Enter";
+    ASSERT_TRUE(game->writeStdin("\n"));
+  }
+  std::this_thread::sleep_for(1000ms);
+  EXPECT_EQ(texts(game->lines()), expected);
+  EXPECT_TRUE(game->running());
+  EXPECT_EQ(quit(), 0);
+}
+
 TEST_F(StartUp, WithoutBeamFragmentFileItSaysNothingOfItAndStillPlays) {
   DamagedTree tree("shader/beam.ps", Damage::Missing);
   launch(tree.path);
