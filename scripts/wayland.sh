@@ -49,7 +49,11 @@ start_xwayland() {
     kill -0 "$KANU_XWAYLAND_PID" 2>/dev/null || break
     sleep 0.05
   done
-  [[ -n $n ]] || { echo "Xwayland did not start (see $KANU_WAYLAND_RUNTIME/xwayland.log)" >&2; return 1; }
+  if [[ -z $n ]]; then
+    echo "Xwayland did not start:" >&2
+    cat "$KANU_WAYLAND_RUNTIME/xwayland.log" >&2
+    return 1
+  fi
   # shellcheck disable=SC2034  # scripts/test's stage runs on it
   KANU_XWAYLAND_DISPLAY=":$n"
 }

@@ -27,11 +27,12 @@ std::string environment(const char* name) {
   return value != nullptr ? value : "";
 }
 
-// The compositor's whole output as weston-screenshooter writes it into a fresh folder, or nothing.
+// The compositor's whole output as weston-screenshooter writes it into a fresh folder, or nothing within ten seconds.
 std::optional<Image> screenshot() {
   testsupport::ScratchFolder folder("wayland-shot");
   if (folder.path.empty()) return std::nullopt;
-  const std::string command = "cd '" + folder.path.string() + "' && weston-screenshooter >/dev/null 2>&1";
+  // A compositor that cannot capture (one without a renderer) keeps it waiting for ever.
+  const std::string command = "cd '" + folder.path.string() + "' && timeout 10 weston-screenshooter >/dev/null 2>&1";
   if (std::system(command.c_str()) != 0) return std::nullopt;
   for (const auto& entry : std::filesystem::directory_iterator(folder.path)) {
     if (entry.path().extension() == ".png") return readPng(entry.path().string());
@@ -66,7 +67,7 @@ TEST(WaylandNative, TheGameStartsKeepsRunningAndDrawsTheSheet) {
     std::this_thread::sleep_for(500ms);
     ASSERT_TRUE(game.running()) << "the game ended; standard error: " << game.errors();
     const std::optional<Image> shot = screenshot();
-    ASSERT_TRUE(shot) << "weston-screenshooter made no picture (is the compositor in its debug mode?)";
+    ASSERT_TRUE(shot) << "weston-screenshooter made no picture (is the compositor in its debug mode, with a renderer?)";
     sheet = countPixels(*shot, isSheet);
   }
   EXPECT_GE(sheet, 1366 * 768 / 20) << "a twentieth of the window or more is the sheet's green, after " << looks
