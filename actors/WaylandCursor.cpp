@@ -11,7 +11,10 @@ bool WaylandCursor::waylandBuild(const char* glfwVersion) {
 }
 
 void WaylandCursor::watch(GLFWwindow* window) {
-  if (!waylandBuild(glfwGetVersionString())) return;
+  if (waylandBuild(glfwGetVersionString())) attach(window);
+}
+
+void WaylandCursor::attach(GLFWwindow* window) {
   glfwSetWindowUserPointer(window, this);
   glfwSetCursorPosCallback(window, [](GLFWwindow* w, double x, double y) {
     static_cast<WaylandCursor*>(glfwGetWindowUserPointer(w))->clientMoved(x, y);

@@ -14,10 +14,11 @@ class WaylandCursor {
   // Whether GLFW's version string names a Wayland build (GLFW 3.3 has no platform query).
   static bool waylandBuild(const char* glfwVersion);
 
-  // Under a Wayland GLFW, installs this watch as the window's user pointer
-  // with its cursor-position callback; under any other, does nothing. The
-  // watch must outlive the window's use.
+  // Under a Wayland GLFW, attaches this watch to the window; under any other, does nothing.
   void watch(GLFWwindow* window);
+  // Installs this watch as the window's user pointer with its cursor-position
+  // callback, whatever the GLFW. It must outlive the window's use.
+  void attach(GLFWwindow* window);
 
   // The watch installed on the window, or null when there is none.
   static const WaylandCursor* of(GLFWwindow* window);
