@@ -1,13 +1,12 @@
 // NeonOps: the four-lane float operations of AArch64's Advanced SIMD, part of every arm64 CPU.
 #pragma once
 
+#include "physics/kernels/KernelIncludes.h"
+
 #include <arm_neon.h>
 
-#include <cstdint>
-
 namespace sheet_kernels {
-// Internal linkage: each kernel file keeps its own copy.
-namespace {
+namespace {  // internal linkage: KernelIncludes.h says why
 
 // The lane operations of LaneOps over NEON. Its add, sub, mul, div and sqrt
 // are the IEEE ones, correctly rounded; fmla is kept out by -ffp-contract=off.
