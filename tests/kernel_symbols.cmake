@@ -30,7 +30,11 @@ foreach(object IN LISTS OBJECTS)
   foreach(line IN LISTS lines)
     # "<address> <type> <name>"; the name may hold spaces.
     string(REGEX REPLACE "^[0-9a-fA-F]* *[A-Za-z] " "" name "${line}")
-    list(APPEND found "${name}")
+    # 32-bit x86 position-independent code: the compiler's own thunks that
+    # read the program counter, the same two instructions in every object.
+    if(NOT name MATCHES "^__x86\\.get_pc_thunk\\.[a-z]+$")
+      list(APPEND found "${name}")
+    endif()
   endforeach()
   if(NOT found STREQUAL expected)
     string(REPLACE ";" "\n  " shown "${lines}")
