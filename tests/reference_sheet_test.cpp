@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <ios>
 #include <ostream>
 #include <sstream>
@@ -14,14 +16,20 @@ namespace {
 
 // The kernel and exact tests compare the fast sheet with a reference that the
 // same compiler built for the same CPU, so a difference both share (x87's long
-// intermediates, another sine, a compiler's own folding) passes them. These
-// hashes came from GCC 12 on x86-64; clang 14, 32-bit x86 with SSE2
+// intermediates, another sine, a compiler's own folding) passes them. The
+// hashes below came from GCC 12 on x86-64; clang 14, 32-bit x86 with SSE2
 // arithmetic and arm64 give the same.
-constexpr int kFrames = 400;
+constexpr int kCheckpoints[] = {100, 400};
+
+// tests/CMakeLists.txt sets how many checkpoints a build reaches: the slow sanitizer tree stops at the first.
+#ifndef KANU_REFERENCE_CHECKPOINTS
+#error "KANU_REFERENCE_CHECKPOINTS is set by the build"
+#endif
+static_assert(KANU_REFERENCE_CHECKPOINTS >= 1 && KANU_REFERENCE_CHECKPOINTS <= std::size(kCheckpoints));
 
 struct Golden {
   int level;
-  std::uint64_t hash;
+  std::uint64_t hash[std::size(kCheckpoints)];
 };
 
 // For the test's parameter listing.
@@ -45,26 +53,7 @@ std::string hex(std::uint64_t h) {
   return out.str();
 }
 
-// The level's schedule from its start with the exact test's frame times and
-// players: every carry on the way, then the whole sheet.
-std::uint64_t run(int level) {
-  reference::Sheet sheet;
-  Hash hash;
-  float elapsed = 0.0f;
-  glm::vec2 carried(50, 20);
-  constexpr int kPlayerCount = sizeof sheetcases::kPlayers / sizeof sheetcases::kPlayers[0];
-  for (int frame = 0; frame < kFrames; ++frame) {
-    const float dt = sheetcases::kFrameTimes[frame % (sizeof sheetcases::kFrameTimes / sizeof(float))];
-    for (const reference::Wave& w : reference::levelWaves(level, elapsed)) sheet.applyWave(w, dt);
-    elapsed = elapsed + dt;
-    const int which = frame % kPlayerCount;
-    const glm::vec2 player = which == kPlayerCount - 1 ? carried : sheetcases::kPlayers[which];
-    sheet.measureDistances(player.x, player.y);
-    const glm::vec2 carry = sheet.settle(dt);
-    hash.add(carry.x);
-    hash.add(carry.y);
-    if (which == kPlayerCount - 1) carried += carry;
-  }
+void add(Hash& hash, const reference::Sheet& sheet) {
   for (std::size_t i = 0; i < sheet.positions.size(); ++i) {
     hash.add(sheet.positions[i].x);
     hash.add(sheet.positions[i].y);
@@ -74,20 +63,48 @@ std::uint64_t run(int level) {
     hash.add(sheet.records[i].dy);
     hash.add(sheet.records[i].distSq);
   }
-  return hash.value;
 }
 
 class ReferenceHash : public ::testing::TestWithParam<Golden> {};
 
+// The level's schedule from its start with the exact test's frame times and
+// players; the hash takes every carry on the way and the whole sheet at each checkpoint.
 TEST_P(ReferenceHash, IsTheSameOnEveryBuild) {
   const Golden& golden = GetParam();
-  EXPECT_EQ(hex(run(golden.level)), hex(golden.hash))
-      << "this build computes the plain sheet differently from GCC on x86-64 after " << kFrames << " frames";
+  const int level = golden.level;
+  reference::Sheet sheet;
+  Hash hash;
+  float elapsed = 0.0f;
+  glm::vec2 carried(50, 20);
+  constexpr int kPlayerCount = sizeof sheetcases::kPlayers / sizeof sheetcases::kPlayers[0];
+  int frame = 0;
+  for (int checkpoint = 0; checkpoint < KANU_REFERENCE_CHECKPOINTS; ++checkpoint) {
+    for (; frame < kCheckpoints[checkpoint]; ++frame) {
+      const float dt = sheetcases::kFrameTimes[frame % (sizeof sheetcases::kFrameTimes / sizeof(float))];
+      for (const reference::Wave& w : reference::levelWaves(level, elapsed)) sheet.applyWave(w, dt);
+      elapsed = elapsed + dt;
+      const int which = frame % kPlayerCount;
+      const glm::vec2 player = which == kPlayerCount - 1 ? carried : sheetcases::kPlayers[which];
+      sheet.measureDistances(player.x, player.y);
+      const glm::vec2 carry = sheet.settle(dt);
+      hash.add(carry.x);
+      hash.add(carry.y);
+      if (which == kPlayerCount - 1) carried += carry;
+    }
+    add(hash, sheet);
+    ASSERT_EQ(hex(hash.value), hex(golden.hash[checkpoint]))
+        << "this build computes the plain sheet differently from GCC on x86-64 by frame " << frame;
+  }
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryLevel, ReferenceHash,
-                         ::testing::Values(Golden{0, 0x8b70a59e22b125f9}, Golden{1, 0x7bbd49d94178b300},
-                                           Golden{2, 0x6a91d9bec5831e9f}),
+// After 100 and after 400 frames.
+const Golden kGolden[] = {
+    {0, {0x5a785191faffc05a, 0xcdb998b15633e194}},
+    {1, {0x1dd4c9d01d98d955, 0x5ce23356e49dbf4d}},
+    {2, {0xdb3e5109b48cfbfa, 0xe120a6d15c72618a}},
+};
+
+INSTANTIATE_TEST_SUITE_P(EveryLevel, ReferenceHash, ::testing::ValuesIn(kGolden),
                          [](const auto& info) { return "World0" + std::to_string(info.param.level + 1); });
 
 }  // namespace
