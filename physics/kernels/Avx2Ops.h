@@ -1,4 +1,4 @@
-// Avx2Ops: the eight-lane float operations the sheet's kernels use on CPUs with AVX2 (included only after target("avx2")).
+// Avx2Ops: the eight-lane float operations the sheet's kernels use on CPUs with AVX2 (included only inside an AVX2 region).
 #pragma once
 
 #include "physics/kernels/KernelIncludes.h"
