@@ -1,4 +1,5 @@
 // The game's own sine on every kernel path: its edge rows, its error bound in doubles, and a sample of the fast range, against the C library.
+#include "tests/support/SheetCases.h"
 #include "tests/support/SineCases.h"
 
 #include <gtest/gtest.h>
