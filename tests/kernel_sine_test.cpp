@@ -142,12 +142,12 @@ TEST_P(KernelSine, TheDoubleIsWithinItsBoundOfTheTrueSine) {
   EXPECT_EQ(differ, 0u) << GetParam().name << "'s doubles differ from the portable path's";
 }
 
-// Every 1009th positive float of the fast range and the arguments the
+// Every 257th positive float of the fast range and the arguments the
 // exhaustive run saw take the library, with both signs; under emulation this
 // stands in for that run.
 TEST_P(KernelSine, ASampleOfTheFastRangeGivesTheLibrarysBits) {
   std::vector<float> x;
-  for (std::uint32_t b = 0; b <= kLimitBits; b += 1009) {
+  for (std::uint32_t b = 0; b <= kLimitBits; b += 257) {
     x.push_back(fromBits(b));
     x.push_back(-fromBits(b));
   }

@@ -124,8 +124,9 @@ void pushRingPairs(const RingPair& one, const RingPair& two, const glm::vec2* re
 // three steps (Cody-Waite: pi as two 34-bit parts, so k < 2^19 times either is
 // exact, and a third of 53 bits), then sin(r) on |r| <= pi / 2 by its Taylor
 // series up to r^21 (truncation below 2^-59), its sign flipped for odd k.
-// In double it is within 3 ulps of the true sine (tests/kernel_sine_test.cpp
-// measures 2.27 at worst: the reduction's two roundings, then the sum's).
+// In double it is within 3 ulps of the true sine (2.42 at worst over every
+// float from 2^-10 up: the reduction's two roundings, then the sum's;
+// tests/kernel_sine_test.cpp measures it).
 namespace sine {
 inline constexpr float kLimit = 0x1p20f;
 // The least float above zero: the sum below would turn sin(-0) into +0, so the zeros take the library.
@@ -157,7 +158,8 @@ typename V::D sineInDouble(typename V::D x) {
   r = V::sub(r, V::mul(k, V::set1(sine::kPi3)));
   const D s = V::mul(r, r);
   D p = V::set1(sine::kTaylor[0]);
-  for (std::size_t n = 1; n < sizeof sine::kTaylor / sizeof(double); ++n) p = V::add(V::mul(p, s), V::set1(sine::kTaylor[n]));
+  for (std::size_t n = 1; n < sizeof sine::kTaylor / sizeof(double); ++n)
+    p = V::add(V::mul(p, s), V::set1(sine::kTaylor[n]));
   return V::flipIfOdd(V::add(r, V::mul(V::mul(r, s), p)), t);
 }
 
