@@ -148,8 +148,10 @@ inline constexpr double kTaylor[] = {0x1.71b8ef6dcf572p-66,  -0x1.2f49b46814157p
 inline constexpr double kBand = 0x1p-49;
 }  // namespace sine
 
+// Always inlined: called twice in sineFloats, it would otherwise stay a call
+// on the portable path and pass its lanes through memory, three times slower.
 template <class V>
-typename V::D sineInDouble(typename V::D x) {
+[[gnu::always_inline]] inline typename V::D sineInDouble(typename V::D x) {
   using D = typename V::D;
   const D t = V::add(V::mul(x, V::set1(sine::kInvPi)), V::set1(sine::kRound));
   const D k = V::sub(t, V::set1(sine::kRound));
