@@ -1,4 +1,4 @@
-// Every positive float of the game's sine's fast range through every kernel path this CPU runs, against the C library's sine, bit for bit.
+// Every float of the game's sine's fast range through every kernel path this CPU runs, against the C library's sine, bit for bit.
 #include "tests/support/SineCases.h"
 
 #include <gtest/gtest.h>
@@ -6,9 +6,10 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <iterator>
+#include <iostream>
 #include <mutex>
 #include <sstream>
+#include <string>
 #include <thread>
 #include <vector>
 
