@@ -1,15 +1,10 @@
 // PortableOps: the sheet's lane operations in plain C++, four floats at a time, for any CPU without a SIMD table.
 #pragma once
 
-#include <cmath>
-#include <cstddef>
-#include <cstdint>
-#include <cstring>
-#include <iterator>
+#include "physics/kernels/KernelIncludes.h"
 
 namespace sheet_kernels {
-// Internal linkage: each kernel file keeps its own copy.
-namespace {
+namespace {  // internal linkage: KernelIncludes.h says why
 
 // The lane operations of LaneOps as plain float arithmetic, which the
 // compiler may vectorise but, with -ffp-contract=off, never fuses.
@@ -27,7 +22,7 @@ struct PortableOps {
   template <class T, class Op>
   static T each(T a, T b, Op op) {
     T out;
-    for (std::size_t k = 0; k < std::size(a.lane); ++k) out.lane[k] = op(a.lane[k], b.lane[k]);
+    for (std::size_t k = 0; k < sizeof a.lane / sizeof a.lane[0]; ++k) out.lane[k] = op(a.lane[k], b.lane[k]);
     return out;
   }
 
