@@ -84,3 +84,17 @@ windows_zip() {
   rm -rf "$1/_CPack_Packages"
   ls "$root/$1"/kanu-*-windows-x86_64.zip
 }
+
+# scripts/package windows: installs what is missing, builds in $1, packs the zip and lists it.
+windows_package() {
+  ensure_packages "${KANU_WINDOWS_PACKAGES[@]}"
+  local zip
+  if windows_build "$1" >/dev/null && zip=$(windows_zip "$1"); then
+    echo "$zip ($(du -k "$zip" | cut -f1) KiB):"
+    unzip -l "$zip" | awk 'NF == 4 && $4 ~ /\// {print "  " $4}'
+    echo "1 passed, 0 failed"
+  else
+    echo "0 passed, 1 failed"
+    return 1
+  fi
+}

@@ -1,13 +1,12 @@
 // NeonOps: the four-lane float operations of AArch64's Advanced SIMD, part of every arm64 CPU.
 #pragma once
 
+#include "physics/kernels/KernelIncludes.h"
+
 #include <arm_neon.h>
 
-#include <cstdint>
-
 namespace sheet_kernels {
-// Internal linkage: each kernel file keeps its own copy.
-namespace {
+namespace {  // internal linkage: KernelIncludes.h says why
 
 // The lane operations of LaneOps over NEON. Its add, sub, mul, div and sqrt
 // are the IEEE ones, correctly rounded; fmla is kept out by -ffp-contract=off.
@@ -33,12 +32,31 @@ struct NeonOps {
     return static_cast<int>(vaddvq_u32(vandq_u32(vmvnq_u32(vcgeq_f32(a, b)), bit)));
   }
 
+  using D = float64x2_t;
+  static void widen(F v, D& low, D& high) {
+    low = vcvt_f64_f32(vget_low_f32(v));
+    high = vcvt_high_f64_f32(v);
+  }
+  static F narrow(D low, D high) { return vcvt_high_f32_f64(vcvt_f32_f64(low), high); }
+  static D set1(double v) { return vdupq_n_f64(v); }
+  static D add(D a, D b) { return vaddq_f64(a, b); }
+  static D sub(D a, D b) { return vsubq_f64(a, b); }
+  static D mul(D a, D b) { return vmulq_f64(a, b); }
+  static D flipIfOdd(D v, D t) {
+    const uint64x2_t sign = vshlq_n_u64(vreinterpretq_u64_f64(t), 63);
+    return vreinterpretq_f64_u64(veorq_u64(vreinterpretq_u64_f64(v), sign));
+  }
+
   static void split(const float* xy, F& xs, F& ys) {
     const float32x4x2_t v = vld2q_f32(xy);
     xs = v.val[0];
     ys = v.val[1];
   }
-  static void join(float* xy, F xs, F ys) { vst2q_f32(xy, float32x4x2_t{{xs, ys}}); }
+  // clang's vst2q_f32 and vst3q_f32 are macros, which a braced argument would split.
+  static void join(float* xy, F xs, F ys) {
+    const float32x4x2_t pairs{{xs, ys}};
+    vst2q_f32(xy, pairs);
+  }
   static void storePairs(float* records, F v) {
     vst1_f32(records, vget_low_f32(v));
     vst1_f32(records + 3, vget_high_f32(v));
@@ -62,7 +80,10 @@ struct NeonOps {
     F x[4], y[4];
     transpose(h.val[0], n.val[0], a.val[0], x);
     transpose(h.val[1], n.val[1], a.val[1], y);
-    for (int k = 0; k < 4; ++k) vst3q_f32(out + 12 * k, float32x4x3_t{{x[k], zero, y[k]}});
+    for (int k = 0; k < 4; ++k) {
+      const float32x4x3_t vertices{{x[k], zero, y[k]}};
+      vst3q_f32(out + 12 * k, vertices);
+    }
   }
   // column[k] = (here[k], next[k], here[k], above[k]).
   static void transpose(F here, F next, F above, F column[4]) {
