@@ -118,6 +118,10 @@ TEST_P(KernelSine, TheDoubleIsWithinItsBoundOfTheTrueSine) {
   if (std::numeric_limits<long double>::digits < 64)
     GTEST_SKIP() << "long double has " << std::numeric_limits<long double>::digits
                  << " bits here, too few to measure an ulp of double";
+#ifdef _WIN32
+  // MinGW's sinl is the x87's fsin, which reduces large arguments by a 66-bit pi: millions of ulps off.
+  GTEST_SKIP() << "this C library's long double sine is no true sine to measure against";
+#endif
   static const std::vector<float> x = hardArguments();
   std::vector<double> got(x.size());
   GetParam().table().sinesInDouble(x.data(), got.data(), x.size());
