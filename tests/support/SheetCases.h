@@ -1,13 +1,15 @@
-// The frame times, player positions, bit comparisons and path names shared by the two comparisons of the fast sheet with the reference.
+// The kernel paths by name, the frame times, player positions and bit comparisons shared by the two comparisons of the fast sheet with the reference.
 #pragma once
 
 #include "physics/kernels/SheetKernels.h"
 
 #include <glm/vec2.hpp>
+#include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstring>
 #include <ostream>
+#include <string>
 #include <vector>
 
 namespace sheet_kernels {
@@ -17,7 +19,11 @@ inline void PrintTo(const Path& path, std::ostream* out) { *out << path.name; }
 
 }  // namespace sheet_kernels
 
-namespace sheetcases {
+namespace testsupport {
+
+// Every kernel path this build compiled, as the tests' parameters, each named after its path.
+inline auto everyPath() { return ::testing::ValuesIn(sheet_kernels::paths().begin(), sheet_kernels::paths().end()); }
+inline std::string pathName(const ::testing::TestParamInfo<sheet_kernels::Path>& info) { return info.param.name; }
 
 inline std::uint32_t bits(float f) {
   std::uint32_t b;
@@ -52,4 +58,4 @@ inline const glm::vec2 kPlayers[] = {{50, 20},       {45.5f, 47}, {50.25f, 20.25
                                      {60.3f, 60.3f}, {42, 42},    {50.25f, 20},     {-10, 140},
                                      {200, 60},      {64, -3},    {0, 0}};
 
-}  // namespace sheetcases
+}  // namespace testsupport
