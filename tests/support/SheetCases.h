@@ -6,6 +6,7 @@
 #include <glm/vec2.hpp>
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <ostream>
@@ -25,11 +26,8 @@ namespace testsupport {
 inline auto everyPath() { return ::testing::ValuesIn(sheet_kernels::paths().begin(), sheet_kernels::paths().end()); }
 inline std::string pathName(const ::testing::TestParamInfo<sheet_kernels::Path>& info) { return info.param.name; }
 
-inline std::uint32_t bits(float f) {
-  std::uint32_t b;
-  std::memcpy(&b, &f, sizeof b);
-  return b;
-}
+// A float's bit pattern.
+constexpr std::uint32_t bits(float f) { return std::bit_cast<std::uint32_t>(f); }
 
 inline bool sameBits(glm::vec2 a, glm::vec2 b) { return bits(a.x) == bits(b.x) && bits(a.y) == bits(b.y); }
 
