@@ -4,7 +4,7 @@
 # The package sets the scripts ask for; each script names only the sets it needs.
 KANU_GAME_PACKAGES=(cmake g++ make pkg-config libglfw3-dev libglew-dev libglm-dev libgl1-mesa-dri)
 KANU_TOOL_PACKAGES=(libpng-dev libgif-dev libimagequant-dev libx11-dev libxtst-dev xvfb xauth)
-KANU_TEST_PACKAGES=(libgtest-dev libbenchmark-dev desktop-file-utils openbox x11-utils)
+KANU_TEST_PACKAGES=(libgtest-dev libbenchmark-dev desktop-file-utils openbox x11-utils man-db appstream)
 KANU_PACKAGES=("${KANU_GAME_PACKAGES[@]}" "${KANU_TOOL_PACKAGES[@]}" "${KANU_TEST_PACKAGES[@]}")
 
 # Installs whichever Debian package named is missing (all of KANU_PACKAGES when none is named).
