@@ -4,6 +4,7 @@
 #include "bench/References.h"
 #include "bench/WarmLevel.h"
 
+#include <cmath>
 #include <cstdio>
 #include <ostream>
 #include <utility>
@@ -32,7 +33,7 @@ std::string duration(double seconds) {
   if (us < 100.0) return format("%.1f µs", us);
   if (us < 1000.0) return format("%.0f µs", us);
   if (us < 10000.0) {
-    const int whole = static_cast<int>(us + 0.5);
+    const int whole = static_cast<int>(std::lround(us));
     char text[32];
     std::snprintf(text, sizeof text, "%d,%03d µs", whole / 1000, whole % 1000);
     return text;
@@ -54,16 +55,23 @@ std::string bytes(std::size_t n) {
 std::string padded(std::string text, std::size_t width) {
   // "µ" is two bytes but one column.
   std::size_t columns = 0;
-  for (unsigned char c : text) columns += (c & 0xC0) != 0x80;
+  for (const unsigned char c : text) columns += (c & 0xC0) != 0x80;
   if (columns < width) text.append(width - columns, ' ');
   return text;
+}
+
+// Three significant digits for a ratio below 1000.
+const char* ratioFormat(double ratio) {
+  if (ratio < 10.0) return " %5.2f";
+  if (ratio < 100.0) return " %5.1f";
+  return " %5.0f";
 }
 
 // A time, then its ratio with `tag` unless the ratio is negative (no reference).
 std::string timed(double seconds, double ratio, const char* tag) {
   std::string text = duration(seconds);
   if (ratio >= 0.0)
-    text = padded(text, 9) + format(ratio < 10.0 ? " %5.2f" : ratio < 100.0 ? " %5.1f" : " %5.0f", ratio) + tag;
+    text = padded(text, 9) + format(ratioFormat(ratio), ratio) + tag;
   return text;
 }
 
@@ -181,7 +189,7 @@ void TableReporter::Finalize() {
          "  and its GL work; sheet draw: that draw call and its GL work; buffer swap: glfwSwapBuffers (resolve,\n"
          "  copy out) and its GL work; rest: marker, particles, event poll and the fences themselves\n";
   out << "references:";
-  for (std::size_t n : bench::kReferenceSizes) out << " memcpy " << bytes(n) << " " << cell(memcpyName(n), "", "") << ";";
+  for (const std::size_t n : bench::kReferenceSizes) out << " memcpy " << bytes(n) << " " << cell(memcpyName(n), "", "") << ";";
   out << " sines " << cell(sinesName(), "", "") << "\n";
   out << "(" << context_ << "; other work on the machine makes the times noisy)\n";
 }

@@ -19,7 +19,7 @@ void timeFrames(benchmark::State& state, int index, Frame frame) {
   WarmLevel& warm = warmLevel(index);
   Scene& level = warm.restored();
   int count = 0;
-  for (auto _ : state) {
+  for ([[maybe_unused]] auto _ : state) {
     warm.rewind(count++);
     frame(level);
   }
@@ -83,8 +83,11 @@ void BM_FencedFrame(benchmark::State& state, int index) {
     fences.disarm();
   });
   const FrameFences::Parts& parts = fences.parts;
-  const double plainFrames = static_cast<double>((count + 1) / 2);
-  const double fencedFrames = static_cast<double>(count / 2);
+  // The frames alternate, plain first.
+  const long plainCount = (count + 1) / 2;
+  const long fencedCount = count / 2;
+  const double plainFrames = static_cast<double>(plainCount);
+  const double fencedFrames = static_cast<double>(fencedCount);
   if (fencedFrames == 0.0) return;
   state.counters["drawn"] = plain / plainFrames;
   state.counters["fenced"] = fenced / fencedFrames;

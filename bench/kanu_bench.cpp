@@ -23,7 +23,7 @@ namespace {
 // is emptied first, so a source that fails to open does not wait for a key.
 std::unique_ptr<Renderer> quietRenderer() {
   if (std::freopen("/dev/null", "r", stdin) == nullptr) return nullptr;
-  tools::StdoutCapture quiet;
+  const tools::StdoutCapture quiet;
   return std::make_unique<Renderer>();
 }
 

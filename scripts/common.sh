@@ -1,4 +1,4 @@
-# Shared by scripts/test, scripts/play and scripts/bench: package set-up, build folders and the virtual X server.
+# Shared by the scripts (test, play, bench, cross-test, lint, package, prove-package): package set-up, build folders and the virtual X server.
 # shellcheck shell=bash
 
 # The package sets the scripts ask for; each script names only the sets it needs.

@@ -4,7 +4,7 @@
 namespace tools {
 
 FilmCamera::FilmCamera(XWindow window, Film& film, int factor)
-    : thread_([this, window, &film, factor](std::stop_token stop) { run(stop, window, film, factor); }) {}
+    : thread_([this, window, &film, factor](const std::stop_token& stop) { run(stop, window, film, factor); }) {}
 
 void FilmCamera::stop() {
   if (!thread_.joinable()) return;
@@ -12,7 +12,7 @@ void FilmCamera::stop() {
   thread_.join();
 }
 
-void FilmCamera::run(std::stop_token stop, XWindow window, Film& film, int factor) {
+void FilmCamera::run(const std::stop_token& stop, XWindow window, Film& film, int factor) {
   // Xlib connections are not shared between threads.
   XSession x;
   if (!x.ok()) return;

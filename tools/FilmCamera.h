@@ -26,7 +26,7 @@ class FilmCamera {
   int taken() const { return taken_; }
 
  private:
-  void run(std::stop_token stop, XWindow window, Film& film, int factor);
+  void run(const std::stop_token& stop, XWindow window, Film& film, int factor);
 
   std::atomic<int> taken_{0};
   std::mutex mutex_;

@@ -4,15 +4,13 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/prctl.h>
-#include <signal.h>
+#include <signal.h>  // NOLINT(modernize-deprecated-headers): kill() is POSIX, declared here and not in <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-
-extern char** environ;
 
 namespace tools {
 
@@ -45,7 +43,7 @@ GameProcess::GameProcess(const std::string& program, const std::string& director
   int in[2], out[2], err[2];
   if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) return;
   // Closed before the fork, so that the child's very first write finds no reader.
-  for (int fd : unread) {
+  for (const int fd : unread) {
     int& readEnd = fd == 1 ? out[0] : err[0];
     close(readEnd);
     readEnd = -1;
@@ -53,6 +51,7 @@ GameProcess::GameProcess(const std::string& program, const std::string& director
   // Everything exec needs is made before fork: the child only calls async-signal-safe functions.
   std::vector<std::string> env = mergedEnvironment(environment);
   std::vector<char*> envp;
+  envp.reserve(env.size() + 1);
   for (std::string& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);
   std::string path = program;
@@ -65,7 +64,7 @@ GameProcess::GameProcess(const std::string& program, const std::string& director
     dup2(in[0], 0);
     dup2(out[1], 1);
     dup2(err[1], 2);
-    for (int fd : closed) close(fd);
+    for (const int fd : closed) close(fd);
     if (chdir(directory.c_str()) != 0) _exit(126);
     execve(path.c_str(), argv, envp.data());
     _exit(127);
@@ -100,7 +99,7 @@ GameProcess::~GameProcess() {
 }
 
 void GameProcess::onLine(std::function<void(const Line&)> callback) {
-  std::lock_guard lock(mutex_);
+  const std::lock_guard lock(mutex_);
   callback_ = std::move(callback);
 }
 
@@ -127,12 +126,12 @@ void GameProcess::readLoop() {
       std::vector<Line> complete;
       std::function<void(const Line&)> callback;
       {
-        std::lock_guard lock(mutex_);
+        const std::lock_guard lock(mutex_);
         if (i == 1) {
           errors_.append(buffer, static_cast<std::size_t>(n));
         } else {
           partial_.append(buffer, static_cast<std::size_t>(n));
-          std::size_t end;
+          std::size_t end = 0;
           while ((end = partial_.find('\n')) != std::string::npos) {
             complete.push_back({partial_.substr(0, end), now});
             lines_.push_back(complete.back());
@@ -149,7 +148,7 @@ void GameProcess::readLoop() {
   Line last;
   std::function<void(const Line&)> callback;
   {
-    std::lock_guard lock(mutex_);
+    const std::lock_guard lock(mutex_);
     if (!partial_.empty()) {
       last = {partial_, Clock::now()};
       lines_.push_back(last);
@@ -163,12 +162,12 @@ void GameProcess::readLoop() {
 }
 
 std::vector<Line> GameProcess::lines() const {
-  std::lock_guard lock(mutex_);
+  const std::lock_guard lock(mutex_);
   return lines_;
 }
 
 std::string GameProcess::errors() const {
-  std::lock_guard lock(mutex_);
+  const std::lock_guard lock(mutex_);
   return errors_;
 }
 

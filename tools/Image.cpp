@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <csetjmp>
+#include <cstddef>
 #include <cstdio>
 
 namespace tools {
@@ -36,12 +37,13 @@ std::vector<int>& scratch(std::size_t size) {
 // Halving, which the pilot's camera does to every frame it films, with the pixel's size known to the compiler.
 template <int kBytes>
 void halve(const PixelRows& rows, Image& small) {
+  constexpr std::ptrdiff_t kStep = std::ptrdiff_t{2} * kBytes;
   const int r = rows.red, g = rows.green, b = rows.blue;
   for (int y = 0; y < small.height; ++y) {
     const std::uint8_t* top = rows.data + static_cast<std::size_t>(2 * y) * rows.rowBytes;
     const std::uint8_t* bottom = top + rows.rowBytes;
     std::uint8_t* out = small.at(0, y);
-    for (int x = 0; x < small.width; ++x, top += 2 * kBytes, bottom += 2 * kBytes, out += 3) {
+    for (int x = 0; x < small.width; ++x, top += kStep, bottom += kStep, out += 3) {
       // Rounded to the nearest.
       out[0] = static_cast<std::uint8_t>((top[r] + top[kBytes + r] + bottom[r] + bottom[kBytes + r] + 2) / 4);
       out[1] = static_cast<std::uint8_t>((top[g] + top[kBytes + g] + bottom[g] + bottom[kBytes + g] + 2) / 4);
@@ -71,7 +73,7 @@ void shrinkRows(const PixelRows& rows, int factor, Image& small) {
   const int area = factor * factor;
   std::vector<int>& sums = scratch(static_cast<std::size_t>(small.width) * 3);
   for (int y = 0; y < small.height; ++y) {
-    std::fill(sums.begin(), sums.end(), 0);
+    std::ranges::fill(sums, 0);
     for (int dy = 0; dy < factor; ++dy) {
       const std::uint8_t* in = rows.data + static_cast<std::size_t>(y * factor + dy) * rows.rowBytes;
       int* sum = sums.data();

@@ -30,7 +30,8 @@ double length(Vec v) { return std::hypot(v.x, v.y); }
 // Corner `n` of the search squares around `centre`, growing by one step every four corners.
 Vec searchCorner(Vec centre, int n) {
   static constexpr Vec corners[] = {{1, 1}, {-1, 1}, {-1, -1}, {1, -1}};
-  const double size = kSearchStep * (1 + n / 4);
+  const int ring = 1 + n / 4;
+  const double size = kSearchStep * ring;
   return {centre.x + corners[n % 4].x * size, centre.y + corners[n % 4].y * size};
 }
 

@@ -66,7 +66,7 @@ std::uint8_t channel(unsigned long pixel, int shift, int bits) {
 
 // Whether `x` is the usual 24-bit visual in 32-bit little-endian pixels, whose bytes can be read directly.
 bool readsDirectly(const XImage* x) {
-  int rs, rb, gs, gb, bs, bb;
+  int rs = 0, rb = 0, gs = 0, gb = 0, bs = 0, bb = 0;
   maskShape(x->red_mask, rs, rb);
   maskShape(x->green_mask, gs, gb);
   maskShape(x->blue_mask, bs, bb);
@@ -91,7 +91,7 @@ void toRgb(XImage* x, Image& image) {
     }
     return;
   }
-  int rs, rb, gs, gb, bs, bb;
+  int rs = 0, rb = 0, gs = 0, gb = 0, bs = 0, bb = 0;
   maskShape(x->red_mask, rs, rb);
   maskShape(x->green_mask, gs, gb);
   maskShape(x->blue_mask, bs, bb);
@@ -107,8 +107,7 @@ void toRgb(XImage* x, Image& image) {
 
 }  // namespace
 
-XSession::XSession(const std::string& display) {
-  display_ = XOpenDisplay(display.empty() ? nullptr : display.c_str());
+XSession::XSession(const std::string& display) : display_(XOpenDisplay(display.empty() ? nullptr : display.c_str())) {
   if (display_ != nullptr) XSetErrorHandler(ignoreError);
 }
 
@@ -220,8 +219,9 @@ struct XSession::Shared {
     if (image == nullptr) return nullptr;
     made->segment.shmid =
         shmget(IPC_PRIVATE, static_cast<std::size_t>(image->bytes_per_line) * image->height, IPC_CREAT | 0600);
-    void* address = made->segment.shmid >= 0 ? shmat(made->segment.shmid, nullptr, 0) : reinterpret_cast<void*>(-1);
-    if (address == reinterpret_cast<void*>(-1)) {
+    void* const failed = reinterpret_cast<void*>(-1);  // NOLINT(performance-no-int-to-ptr): shmat's failure value
+    void* address = made->segment.shmid >= 0 ? shmat(made->segment.shmid, nullptr, 0) : failed;
+    if (address == failed) {
       if (made->segment.shmid >= 0) shmctl(made->segment.shmid, IPC_RMID, nullptr);
       XDestroyImage(image);
       return nullptr;
@@ -237,6 +237,9 @@ struct XSession::Shared {
     return made;
   }
 
+  Shared() = default;
+  Shared(const Shared&) = delete;
+  Shared& operator=(const Shared&) = delete;
   ~Shared() {
     if (image == nullptr) return;
     XShmDetach(display, &segment);

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-struct _XDisplay;
+struct _XDisplay;  // NOLINT(bugprone-reserved-identifier): Xlib's own name for Display
 
 namespace tools {
 

@@ -36,6 +36,7 @@ void writeAll(const std::vector<Keepsake>& kept) {
   std::vector<std::string> failed(kept.size());
   {
     std::vector<std::jthread> writers;
+    writers.reserve(kept.size());
     for (std::size_t i = 0; i < kept.size(); ++i)
       writers.emplace_back([&, i] {
         const Keepsake& k = kept[i];
@@ -63,6 +64,7 @@ int play(const std::string& game, const std::string& directory, const std::strin
     std::cerr << "kanu_pilot: cannot start " << game << "\n";
     return 2;
   }
+  // NOLINTNEXTLINE(performance-avoid-endl): the game's lines are echoed as they come, also into a pipe
   process.onLine([](const Line& line) { std::cout << line.text << std::endl; });
 
   const XWindow window = showGameWindow(x);
