@@ -134,11 +134,11 @@ void TableReporter::Finalize() {
   using bench::memcpyName;
   using bench::sinesName;
   struct Row {
-    const char* label;
-    const char* stage;
-    std::size_t bytes;
+    const char* label = nullptr;
+    const char* stage = nullptr;
+    std::size_t bytes = 0;
     // The stage whose floor is the sine in World02 is measured against the sine loop there.
-    bool sineInWorld02;
+    bool sineInWorld02 = false;
     // Instead, over this stage of the same level (the in-game CPU frame over the warm one).
     const char* over = nullptr;
   };
