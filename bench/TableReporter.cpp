@@ -134,11 +134,13 @@ void TableReporter::Finalize() {
   using bench::memcpyName;
   using bench::sinesName;
   struct Row {
-    const char* label;
-    const char* stage;
-    std::size_t bytes;
+    const char* label = nullptr;
+    const char* stage = nullptr;
+    std::size_t bytes = 0;
     // The stage whose floor is the sine in World02 is measured against the sine loop there.
-    bool sineInWorld02;
+    bool sineInWorld02 = false;
+    // Instead, over this stage of the same level (the in-game CPU frame over the warm one).
+    const char* over = nullptr;
   };
   const Row rows[] = {
       {"applyWave", "applyWave", bench::kApplyWaveBytes, true},
@@ -146,7 +148,8 @@ void TableReporter::Finalize() {
       {"settle", "settle", bench::kSettleBytes, false},
       {"vertex rebuild", "buildMesh", bench::kMeshBytes, false},
       {"upload", "upload", bench::kMeshBytes, false},
-      {"CPU frame", "cpuFrame", bench::kFrameBytes, true},
+      {"CPU frame, warm", "cpuFrame", bench::kFrameBytes, true},
+      {"CPU frame in game", "gameCpuFrame", bench::kFrameBytes, false, "cpuFrame"},
       {"drawn frame", "drawnFrame", bench::kFrameBytes, true},
   };
   std::ostream& out = GetOutputStream();
@@ -158,7 +161,11 @@ void TableReporter::Finalize() {
     for (int index = 0; index < 3; ++index) {
       const std::string name = std::string(row.stage) + "/" + kLevelNames[index];
       const bool sine = row.sineInWorld02 && index == 1;
-      out << padded(sine ? cell(name, sinesName(), "× sin") : cell(name, memcpyName(row.bytes), "× mem"), 24);
+      if (row.over != nullptr) {
+        out << padded(cell(name, std::string(row.over) + "/" + kLevelNames[index], "× warm"), 24);
+      } else {
+        out << padded(sine ? cell(name, sinesName(), "× sin") : cell(name, memcpyName(row.bytes), "× mem"), 24);
+      }
     }
     out << "\n";
   }
@@ -173,6 +180,9 @@ void TableReporter::Finalize() {
     out << "\n";
   }
   out << "× mem: over memcpy of the bytes the stage reads and writes; × sin: over 65,536 std::sin(double)\n";
+  out << "CPU frame: update, vertex rebuild and upload; warm: frame after frame, the sheet's arrays left in the\n"
+         "  caches; in game: each right after a drawn frame (untimed), whose clear, draw calls and swap in the GL\n"
+         "  driver sweep the caches, as in the game; × warm: over the warm figure of the same level\n";
   out << "fenced frame: drawn frames taking turns, every other one with glFinish after the clear, before and\n"
          "  after the sheet's glDrawArrays and before and after the swap; × drawn: over the plain ones of those.\n"
          "  CPU work: update, then uniforms, vertex rebuild and upload up to the sheet's draw call; clear: glClear\n"

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <vector>
 
@@ -14,7 +15,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 double medianMicros(std::vector<double>& times) {
-  std::nth_element(times.begin(), times.begin() + times.size() / 2, times.end());
+  const auto middle = times.begin() + static_cast<std::ptrdiff_t>(times.size() / 2);
+  std::nth_element(times.begin(), middle, times.end());
   return times[times.size() / 2];
 }
 
@@ -53,7 +55,7 @@ int main() {
     elapsed += dt;
   }
   const double frame = medianMicros(frames), sine = medianMicros(sines);
-  std::printf("World02 sheet frame %.0f us, sine loop %.0f us, %.2f x sin (%s kernels)\n", frame, sine,
-              frame / sine, sheet_kernels::preferred().name);
+  std::printf("World02 sheet frame %.0f us, sine loop %.0f us, %.2f x sin (%s kernels)\n", frame, sine, frame / sine,
+              sheet_kernels::preferred().name);
   return 0;
 }
