@@ -27,7 +27,7 @@ double medianMicros(std::vector<double>& times) {
 // followed by the reference: 65,536 std::sin(double), one per point, the floor of the swell.
 int main() {
   const sheet_kernels::Table& table = sheet_kernels::active();
-  const reference::Sheet start;
+  const testsupport::reference::Sheet start;
   std::vector<glm::vec2> rest = start.rest, positions = start.positions, last = start.last;
   std::vector<PointMotion> motions(rest.size());
   std::vector<glm::vec3> vertices(sheet_kernels::kMeshVertices);
@@ -37,7 +37,7 @@ int main() {
   std::vector<double> frames, sines;
   volatile double sink = 0.0;
   for (int frame = 0; frame < 780; ++frame) {
-    const reference::Wave wave = reference::levelWaves(1, elapsed).front();
+    const testsupport::reference::Wave wave = testsupport::reference::levelWaves(1, elapsed).front();
     const Clock::time_point begin = Clock::now();
     table.pushSwell(Physics::Swell{wave.center, wave.radius}, rest.data(), positions.data(), n, dt);
     table.measure(positions.data(), motions.data(), n, 50.0f, 20.0f);
