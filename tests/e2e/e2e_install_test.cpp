@@ -100,8 +100,7 @@ TEST_P(InstalledGame, ItsLauncherPlaysFromAnUnrelatedFolderUntilEsc) {
   ScratchFolder elsewhere("elsewhere");
   ASSERT_FALSE(elsewhere.path.empty());
 
-  launch(elsewhere.path.string());
-  if (HasFatalFailure()) return;
+  ASSERT_NO_FATAL_FAILURE(launch(elsewhere.path.string()));
   // A file it cannot open makes it wait for Enter: no need to wait for the rest of the start-up then.
   const std::optional<Line> first = game->waitForLine(0, 30s);
   ASSERT_TRUE(first) << "no console line; standard error: " << game->errors();
