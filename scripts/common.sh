@@ -24,7 +24,7 @@ KANU_WM_PACKAGES=(openbox fontconfig x11-utils)
 ensure_packages() {
   local wanted=("$@") missing=() p
   [[ ${#wanted[@]} -gt 0 ]] || return 0
-  for p in "${wanted[@]}"; do
+  for p in $(printf '%s\n' "${wanted[@]}" | sort -u); do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
   done
   [[ ${#missing[@]} -eq 0 ]] && return 0
