@@ -1,14 +1,15 @@
-// Avx2Ops: the eight-lane float operations the sheet's kernels use on CPUs with AVX2 (included only after target("avx2")).
+// Avx2Ops: the eight-lane float operations the sheet's kernels use on CPUs with AVX2 (included only inside an AVX2 region).
 #pragma once
+
+#include "physics/kernels/KernelIncludes.h"
 
 #include <immintrin.h>
 
 namespace sheet_kernels {
-// Internal linkage, so no AVX2 code can stand in for another file's function.
-namespace {
+namespace {  // internal linkage: KernelIncludes.h says why
 
 // The lane operations of LaneOps, twice as wide as Sse2Ops. Only ever compiled
-// inside a `#pragma GCC target("avx2")` region, and only run once the CPU has
+// inside SheetKernelsAvx2.cpp's AVX2 region, and only run once the CPU has
 // been asked.
 struct Avx2Ops {
   using F = __m256;

@@ -1,7 +1,7 @@
 // LaneOps: the contract every instruction set's lane-operations type keeps, so one kernel body gives the same bits on all.
 #pragma once
 
-#include <concepts>
+#include "physics/kernels/KernelIncludes.h"
 
 namespace sheet_kernels {
 

@@ -1,13 +1,12 @@
 // NeonOps: the four-lane float operations of AArch64's Advanced SIMD, part of every arm64 CPU.
 #pragma once
 
+#include "physics/kernels/KernelIncludes.h"
+
 #include <arm_neon.h>
 
-#include <cstdint>
-
 namespace sheet_kernels {
-// Internal linkage: each kernel file keeps its own copy.
-namespace {
+namespace {  // internal linkage: KernelIncludes.h says why
 
 // The lane operations of LaneOps over NEON. Its add, sub, mul, div and sqrt
 // are the IEEE ones, correctly rounded; fmla is kept out by -ffp-contract=off.
@@ -38,7 +37,11 @@ struct NeonOps {
     xs = v.val[0];
     ys = v.val[1];
   }
-  static void join(float* xy, F xs, F ys) { vst2q_f32(xy, float32x4x2_t{{xs, ys}}); }
+  // clang's vst2q_f32 and vst3q_f32 are macros, which a braced argument would split.
+  static void join(float* xy, F xs, F ys) {
+    const float32x4x2_t pairs{{xs, ys}};
+    vst2q_f32(xy, pairs);
+  }
   static void storePairs(float* records, F v) {
     vst1_f32(records, vget_low_f32(v));
     vst1_f32(records + 3, vget_high_f32(v));
@@ -62,7 +65,10 @@ struct NeonOps {
     F x[4], y[4];
     transpose(h.val[0], n.val[0], a.val[0], x);
     transpose(h.val[1], n.val[1], a.val[1], y);
-    for (int k = 0; k < 4; ++k) vst3q_f32(out + 12 * k, float32x4x3_t{{x[k], zero, y[k]}});
+    for (int k = 0; k < 4; ++k) {
+      const float32x4x3_t vertices{{x[k], zero, y[k]}};
+      vst3q_f32(out + 12 * k, vertices);
+    }
   }
   // column[k] = (here[k], next[k], here[k], above[k]).
   static void transpose(F here, F next, F above, F column[4]) {

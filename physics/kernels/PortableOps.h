@@ -1,11 +1,10 @@
 // PortableOps: the sheet's lane operations in plain C++, four floats at a time, for any CPU without a SIMD table.
 #pragma once
 
-#include <cmath>
+#include "physics/kernels/KernelIncludes.h"
 
 namespace sheet_kernels {
-// Internal linkage: each kernel file keeps its own copy.
-namespace {
+namespace {  // internal linkage: KernelIncludes.h says why
 
 // The lane operations of LaneOps as plain float arithmetic, which the
 // compiler may vectorise but, with -ffp-contract=off, never fuses.

@@ -2,18 +2,13 @@
 #pragma once
 
 // Included once per instruction set by a kernel file, after its lane type and
-// after any target pragma; everything here has internal linkage, so each file
-// keeps its own copy compiled for its own instructions. The file has included
-// every header with code of its own before any pragma.
+// inside any target region; KernelIncludes.h gives the rules that keeps.
+#include "physics/kernels/KernelIncludes.h"
 #include "physics/kernels/LaneOps.h"
 #include "physics/kernels/SheetKernels.h"
 
-#include <cmath>
-#include <cstdint>
-#include <cstring>
-
 namespace sheet_kernels {
-namespace {
+namespace {  // internal linkage: KernelIncludes.h says why
 
 inline float* floats(glm::vec2* p) { return &p->x; }
 inline const float* floats(const glm::vec2* p) { return &p->x; }

@@ -1,4 +1,5 @@
 // SheetKernelsNeon: the sheet's kernels on AArch64's Advanced SIMD, which every arm64 has.
+#include "physics/kernels/KernelIncludes.h"
 #include "physics/kernels/SheetKernels.h"
 
 #include "physics/kernels/NeonOps.h"

@@ -1,4 +1,5 @@
 // SheetKernelsPortable: the sheet's kernels in plain C++ for any CPU, and checked beside the SIMD ones.
+#include "physics/kernels/KernelIncludes.h"
 #include "physics/kernels/SheetKernels.h"
 
 #include "physics/kernels/PortableOps.h"

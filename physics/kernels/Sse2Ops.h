@@ -1,11 +1,12 @@
 // Sse2Ops: the four-lane float operations of the SSE2 baseline that the sheet's kernels are written in.
 #pragma once
 
+#include "physics/kernels/KernelIncludes.h"
+
 #include <emmintrin.h>
 
 namespace sheet_kernels {
-// Internal linkage: each kernel file keeps its own copy, built for its own instructions.
-namespace {
+namespace {  // internal linkage: KernelIncludes.h says why
 
 // The lane operations of LaneOps over SSE2; minps is a < b ? a : b and
 // cmpnge is true when unordered, as the contract asks.
