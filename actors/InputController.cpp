@@ -2,6 +2,7 @@
 #include "actors/InputController.h"
 
 #include "actors/Player.h"
+#include "actors/WaylandCursor.h"
 #include "render/Camera.h"
 #include "render/Renderer.h"
 
@@ -39,6 +40,12 @@ void InputController::update(float) {
   double x = 0.0;
   double y = 0.0;
   glfwGetCursorPos(window, &x, &y);
+  // A Wayland GLFW's reading that is no client-area position steers as the centre does: not at all.
+  const WaylandCursor* wayland = WaylandCursor::of(window);
+  if (wayland != nullptr && !wayland->inClientArea(x, y)) {
+    x = kCentreX;
+    y = kCentreY;
+  }
   player->targetVelocity = targetVelocityFor(x, y);
 
   camera->follow(player->position.x, player->position.y);

@@ -1,6 +1,8 @@
 // Entry of ka nu: window and context, the frame loop with its level sequence, and an orderly shutdown.
+#include "actors/WaylandCursor.h"
 #include "app/Clock.h"
 #include "app/GameFlow.h"
+#include "app/GlewStart.h"
 #include "app/StandardStreams.h"
 #include "levels/Worlds.h"
 #include "render/ParticleSystem.h"
@@ -71,9 +73,14 @@ int main() {
     return -1;
   }
   glfwMakeContextCurrent(window);
+  // Outlives every level's input controller, which asks it about the cursor.
+  WaylandCursor waylandCursor;
+  waylandCursor.watch(window);
 
   glewExperimental = GL_TRUE;
-  if (glewInit() != GLEW_OK) {
+  const GLenum glew = glewInit();
+  // Shaders and vertex arrays are the first core functions the game needs.
+  if (!glewStarted(glew, glCreateShader != nullptr && glGenVertexArrays != nullptr)) {
     std::cout << "Failed to initialize GLEW\n" << std::flush;
     return -1;
   }

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -72,7 +73,10 @@ int main(int argc, char** argv) {
     bench::registerStageBenchmarks();
     bench::registerFrameBenchmarks();
     TableReporter table;
-    benchmark::RunSpecifiedBenchmarks(&table);
+    // A filter still runs the references, or no ratio could be shown.
+    const std::string filter = benchmark::GetBenchmarkFilter();
+    const bool all = filter.empty() || filter == "." || filter == "all";
+    benchmark::RunSpecifiedBenchmarks(&table, all ? filter : "(" + filter + ")|^memcpy/|^sines/");
 
     // As the game ends: every GL object goes while the context is current, GLFW last.
     bench::releaseWarmLevels();

@@ -68,29 +68,37 @@ KANU_ENVIRONMENT_USAGE="KANU_JOBS sets the parallel jobs of builds and tests (de
 KANU_DISPLAY_USAGE="KANU_DISPLAY=N starts the first virtual X server on display :N (the next on :N+1, and so
 on) instead of a free number the server picks; the script fails if such a display is taken."
 
-# Starts one more Xvfb: its process id goes to KANU_NEW_XVFB_PID and its display (":N") to
-# KANU_NEW_DISPLAY. Without KANU_DISPLAY, -displayfd makes the server pick a free number, so runs
-# started together never race for the same display; with it, the servers of one script take
-# KANU_DISPLAY, KANU_DISPLAY + 1, ... The server writes the number once it is ready. -noreset keeps
-# it up when its last client leaves: a reset refuses the connections that the next test makes meanwhile.
+# The display argument of the next X server a script starts, in KANU_CHOSEN_DISPLAY: none without
+# KANU_DISPLAY (the server picks a free number through -displayfd, so runs started together never
+# race for one), else ":N" for KANU_DISPLAY, KANU_DISPLAY + 1, ... in the order the servers start.
+# Fails with the reason when that display is taken.
+KANU_CHOSEN_DISPLAY=()
+kanuXServerCount=0
+choose_display() {
+  KANU_CHOSEN_DISPLAY=()
+  [[ -n ${KANU_DISPLAY:-} ]] || return 0
+  [[ $KANU_DISPLAY =~ ^[0-9]+$ ]] || { echo "KANU_DISPLAY must be a display number, not \"$KANU_DISPLAY\"" >&2; return 2; }
+  local number=$((KANU_DISPLAY + kanuXServerCount))
+  kanuXServerCount=$((kanuXServerCount + 1))
+  if [[ -e /tmp/.X$number-lock || -e /tmp/.X11-unix/X$number ]]; then
+    echo "display :$number is taken (KANU_DISPLAY=$KANU_DISPLAY); choose another number, or unset KANU_DISPLAY" >&2
+    return 1
+  fi
+  KANU_CHOSEN_DISPLAY=(":$number")
+}
+
+# Starts one more Xvfb, on the display choose_display gives: its process id goes to
+# KANU_NEW_XVFB_PID and its display (":N") to KANU_NEW_DISPLAY. The server writes the number to
+# -displayfd once it is ready. -noreset keeps it up when its last client leaves: a reset refuses
+# the connections that the next test makes meanwhile.
 KANU_NEW_XVFB_PID=""
 KANU_NEW_DISPLAY=""
-kanuXvfbCount=0
 new_xvfb() {
-  local numberFile chosen=()
-  if [[ -n ${KANU_DISPLAY:-} ]]; then
-    [[ $KANU_DISPLAY =~ ^[0-9]+$ ]] || { echo "KANU_DISPLAY must be a display number, not \"$KANU_DISPLAY\"" >&2; return 2; }
-    local number=$((KANU_DISPLAY + kanuXvfbCount))
-    if [[ -e /tmp/.X$number-lock || -e /tmp/.X11-unix/X$number ]]; then
-      echo "display :$number is taken (KANU_DISPLAY=$KANU_DISPLAY); choose another number, or unset KANU_DISPLAY" >&2
-      return 1
-    fi
-    chosen=(":$number")
-  fi
-  kanuXvfbCount=$((kanuXvfbCount + 1))
+  local numberFile
+  choose_display || return
   numberFile=$(mktemp)
-  Xvfb "${chosen[@]}" -displayfd 3 -screen 0 1920x1080x24 +extension GLX -nolisten tcp -noreset 3>"$numberFile" \
-    >/dev/null 2>&1 &
+  Xvfb "${KANU_CHOSEN_DISPLAY[@]}" -displayfd 3 -screen 0 1920x1080x24 +extension GLX -nolisten tcp -noreset \
+    3>"$numberFile" >/dev/null 2>&1 &
   KANU_NEW_XVFB_PID=$!
   local n=""
   for _ in $(seq 200); do
@@ -100,7 +108,7 @@ new_xvfb() {
     sleep 0.05
   done
   rm -f "$numberFile"
-  [[ -n $n ]] || { echo "Xvfb did not start${chosen:+ on ${chosen[0]}}" >&2; return 1; }
+  [[ -n $n ]] || { echo "Xvfb did not start ${KANU_CHOSEN_DISPLAY[*]}" >&2; return 1; }
   KANU_NEW_DISPLAY=":$n"
 }
 

@@ -1,6 +1,7 @@
 // InputController driven through a real X window: the cursor table, the dead zone, saturation and the keys.
 #include "actors/InputController.h"
 #include "actors/Player.h"
+#include "actors/WaylandCursor.h"
 #include "render/Renderer.h"
 #include "tests/support/GlContext.h"
 #include "tests/support/SteeringCases.h"
@@ -73,6 +74,15 @@ class InputTest : public testgl::GlTest {
     return player->targetVelocity;
   }
 
+  // The same with the pointer moved as a player moves it: GLFW reports the
+  // positions that its own glfwSetCursorPos warps to to no callback.
+  glm::vec2 steerFromPointer(int x, int y) {
+    XWarpPointer(glfwGetX11Display(), None, glfwGetX11Window(window), 0, 0, 0, 0, x, y);
+    settle();
+    input->update(0.016f);
+    return player->targetVelocity;
+  }
+
   // Holds (or releases) keys through XTest with the pointer inside the window,
   // which gives it the keyboard when no window manager runs.
   void press(std::vector<KeySym> keys, bool down) {
@@ -92,6 +102,8 @@ class InputTest : public testgl::GlTest {
   std::unique_ptr<Player> player;
   std::unique_ptr<InputController> input;
   std::vector<KeySym> held;
+  // Outlives the window, whose callback may reach it until TearDown.
+  WaylandCursor waylandCursor;
 };
 
 TEST_F(InputTest, CursorOffsetFromTheCentreBecomesTheTargetVelocity) {
@@ -109,6 +121,21 @@ TEST_F(InputTest, CursorOutsideTheWindowStillSteersAtTopSpeed) {
     // Left of the centre is +x on the sheet, above is +y.
     EXPECT_EQ(t.x > 0, x < 683) << x;
   }
+}
+
+// The steering side of a Wayland GLFW's watch, on X11, which reports every position to the callback
+// as a Wayland GLFW does in the client area. A reading that the callback was not given, as over a
+// Wayland GLFW's border pieces, steers as the centre does; the next reported position steers again.
+TEST_F(InputTest, UnderAWatchOnlyTheLastReportedPositionSteers) {
+  const glm::vec2 still(0.0f, 0.0f);
+  EXPECT_NE(steerFrom(1300, 700), still) << "unwatched, the X11 reading steers";
+  waylandCursor.attach(window);
+  EXPECT_EQ(steerFromPointer(683, 384), still) << "the centre, reported";
+  EXPECT_NE(steerFromPointer(10, 10), still) << "near the top-left corner, reported";
+  glfwSetCursorPosCallback(window, nullptr);
+  EXPECT_EQ(steerFromPointer(1200, 650), still) << "a reading the callback was not given";
+  waylandCursor.clientMoved(1200, 650);
+  EXPECT_NE(steerFromPointer(1200, 650), still) << "the same reading, once reported";
 }
 
 TEST_F(InputTest, FrameTimeHasNoInfluence) {

@@ -23,10 +23,18 @@ namespace sheet_kernels {
 //     vertices (x, 0, y) of P[c], P[c + 1], P[c], P[c + 256], from the row's
 //     pairs `here` and the next row's `above`, reading no point past
 //     c + 2 kMeshStep - 1 of either row (the mesh loop stops where that ends).
+// The sine works in doubles, half as many to a V::D as floats to a V::F:
+//   - widen(v, low, high): the floats of v exactly as doubles, the first
+//     half's lanes in low; narrow(low, high) is its inverse, each double
+//     rounded to the nearest float (ties to even);
+//   - add, sub, mul on doubles are single IEEE operations, as for floats;
+//   - flipIfOdd(v, t): v with its sign flipped in the lanes where the lowest
+//     bit of t's significand is set.
 // Four or eight lanes: the kernels' counts are multiples of 8 and their
 // scratch blocks 32-byte aligned.
 template <class V>
-concept LaneOps = requires(typename V::F a, typename V::F b, typename V::F& out, const float* in, float* to) {
+concept LaneOps = requires(typename V::F a, typename V::F b, typename V::F& out, const float* in, float* to,
+                           typename V::D c, typename V::D d, typename V::D& wide) {
   { V::kWidth } -> std::convertible_to<int>;
   { V::kMeshStep } -> std::convertible_to<int>;
   { V::load(in) } -> std::same_as<typename V::F>;
@@ -46,6 +54,13 @@ concept LaneOps = requires(typename V::F a, typename V::F b, typename V::F& out,
   V::storeThirds(to, a);
   { V::kThirds[2] } -> std::convertible_to<int>;
   V::meshPoints(in, in, to);
+  V::widen(a, wide, wide);
+  { V::narrow(c, d) } -> std::same_as<typename V::F>;
+  { V::set1(1.0) } -> std::same_as<typename V::D>;
+  { V::add(c, d) } -> std::same_as<typename V::D>;
+  { V::sub(c, d) } -> std::same_as<typename V::D>;
+  { V::mul(c, d) } -> std::same_as<typename V::D>;
+  { V::flipIfOdd(c, d) } -> std::same_as<typename V::D>;
 } && (V::kWidth == 4 || V::kWidth == 8) && V::kMeshStep >= 1;
 
 }  // namespace sheet_kernels

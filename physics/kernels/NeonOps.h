@@ -32,6 +32,21 @@ struct NeonOps {
     return static_cast<int>(vaddvq_u32(vandq_u32(vmvnq_u32(vcgeq_f32(a, b)), bit)));
   }
 
+  using D = float64x2_t;
+  static void widen(F v, D& low, D& high) {
+    low = vcvt_f64_f32(vget_low_f32(v));
+    high = vcvt_high_f64_f32(v);
+  }
+  static F narrow(D low, D high) { return vcvt_high_f32_f64(vcvt_f32_f64(low), high); }
+  static D set1(double v) { return vdupq_n_f64(v); }
+  static D add(D a, D b) { return vaddq_f64(a, b); }
+  static D sub(D a, D b) { return vsubq_f64(a, b); }
+  static D mul(D a, D b) { return vmulq_f64(a, b); }
+  static D flipIfOdd(D v, D t) {
+    const uint64x2_t sign = vshlq_n_u64(vreinterpretq_u64_f64(t), 63);
+    return vreinterpretq_f64_u64(veorq_u64(vreinterpretq_u64_f64(v), sign));
+  }
+
   static void split(const float* xy, F& xs, F& ys) {
     const float32x4x2_t v = vld2q_f32(xy);
     xs = v.val[0];

@@ -15,9 +15,15 @@ struct PortableOps {
   static constexpr int kWidth = 4;
   static constexpr int kMeshStep = 1;
 
-  template <class Op>
-  static F each(F a, F b, Op op) {
-    return {{op(a.lane[0], b.lane[0]), op(a.lane[1], b.lane[1]), op(a.lane[2], b.lane[2]), op(a.lane[3], b.lane[3])}};
+  struct D {
+    double lane[2];
+  };
+
+  template <class T, class Op>
+  static T each(T a, T b, Op op) {
+    T out;
+    for (std::size_t k = 0; k < sizeof a.lane / sizeof a.lane[0]; ++k) out.lane[k] = op(a.lane[k], b.lane[k]);
+    return out;
   }
 
   static F load(const float* p) { return {{p[0], p[1], p[2], p[3]}}; }
@@ -37,6 +43,29 @@ struct PortableOps {
     for (int k = 0; k < 4; ++k)
       if (!(a.lane[k] >= b.lane[k])) mask |= 1 << k;
     return mask;
+  }
+
+  static void widen(F v, D& low, D& high) {
+    low = {{v.lane[0], v.lane[1]}};
+    high = {{v.lane[2], v.lane[3]}};
+  }
+  static F narrow(D low, D high) {
+    return {{static_cast<float>(low.lane[0]), static_cast<float>(low.lane[1]), static_cast<float>(high.lane[0]),
+             static_cast<float>(high.lane[1])}};
+  }
+  static D set1(double v) { return {{v, v}}; }
+  static D add(D a, D b) { return {{a.lane[0] + b.lane[0], a.lane[1] + b.lane[1]}}; }
+  static D sub(D a, D b) { return {{a.lane[0] - b.lane[0], a.lane[1] - b.lane[1]}}; }
+  static D mul(D a, D b) { return {{a.lane[0] * b.lane[0], a.lane[1] * b.lane[1]}}; }
+  static D flipIfOdd(D v, D t) {
+    for (int k = 0; k < 2; ++k) {
+      std::uint64_t value, odd;
+      std::memcpy(&value, &v.lane[k], sizeof value);
+      std::memcpy(&odd, &t.lane[k], sizeof odd);
+      value ^= odd << 63;
+      std::memcpy(&v.lane[k], &value, sizeof value);
+    }
+    return v;
   }
 
   static void split(const float* xy, F& xs, F& ys) {

@@ -112,8 +112,113 @@ void pushRingPairs(const RingPair& one, const RingPair& two, const glm::vec2* re
   }
 }
 
-// The sines run one by one in double through the library; the rest runs a
-// block at a time in vectors around them.
+// The game's own sine: sin((double)x) rounded to float, equal to the C
+// library's wherever that is within an ulp of the true sine.
+//
+// Fast range |x| <= 2^20: k = x / pi rounded to an integer, r = x - k pi in
+// three steps (Cody-Waite: pi as two 34-bit parts, so k < 2^19 times either is
+// exact, and a third of 53 bits), then sin(r) on |r| <= pi / 2 by its Taylor
+// series up to r^21 (truncation below 2^-59), its sign flipped for odd k.
+// In double it is within 3 ulps of the true sine (2.42 at worst over every
+// float from 2^-10 up: the reduction's two roundings, then the sum's;
+// tests/kernel_sine_test.cpp measures it).
+namespace sine {
+inline constexpr float kLimit = 0x1p20f;
+// The least float above zero: the sum below would turn sin(-0) into +0, so the zeros take the library.
+inline constexpr float kLeast = 0x1p-149f;
+inline constexpr double kInvPi = 0x1.45f306dc9c883p-2;
+inline constexpr double kPi1 = 0x1.921fb54480000p+1;
+inline constexpr double kPi2 = -0x1.e973dcb380000p-34;
+inline constexpr double kPi3 = -0x1.9cceba3f91f19p-69;
+// Adding and taking off 1.5 * 2^52 rounds to an integer; the sum's lowest bit is its parity.
+inline constexpr double kRound = 0x1.8p52;
+// (-1)^n / (2n + 1)! for n = 10 down to 1.
+inline constexpr double kTaylor[] = {0x1.71b8ef6dcf572p-66,  -0x1.2f49b46814157p-57, 0x1.952c77030ad4ap-49,
+                                     -0x1.ae7f3e733b81fp-41, 0x1.6124613a86d09p-33,  -0x1.ae64567f544e4p-26,
+                                     0x1.71de3a556c734p-19,  -0x1.a01a01a01a01ap-13, 0x1.1111111111111p-7,
+                                     -0x1.5555555555555p-3};
+// Half the width, relative, of the band around the double in which the float
+// is not yet decided: 2^-49 is at least 8 ulps, more than the 3 of this sine,
+// the 1 a C library may be off and the band's own rounding.
+inline constexpr double kBand = 0x1p-49;
+}  // namespace sine
+
+// Always inlined: called twice in sineFloats, it would otherwise stay a call
+// on the portable path and pass its lanes through memory, three times slower.
+template <class V>
+[[gnu::always_inline]] inline typename V::D sineInDouble(typename V::D x) {
+  using D = typename V::D;
+  const D t = V::add(V::mul(x, V::set1(sine::kInvPi)), V::set1(sine::kRound));
+  const D k = V::sub(t, V::set1(sine::kRound));
+  D r = V::sub(x, V::mul(k, V::set1(sine::kPi1)));
+  r = V::sub(r, V::mul(k, V::set1(sine::kPi2)));
+  r = V::sub(r, V::mul(k, V::set1(sine::kPi3)));
+  const D s = V::mul(r, r);
+  D p = V::set1(sine::kTaylor[0]);
+  for (std::size_t n = 1; n < sizeof sine::kTaylor / sizeof(double); ++n)
+    p = V::add(V::mul(p, s), V::set1(sine::kTaylor[n]));
+  return V::flipIfOdd(V::add(r, V::mul(V::mul(r, s), p)), t);
+}
+
+// The floats, and in `slow` the lanes the library must decide: outside the
+// fast range (NaN and infinities too), the zeros, or where the float of the
+// band's low end differs from its high end's.
+template <class V>
+typename V::F sineFloats(typename V::F x, int& slow) {
+  using D = typename V::D;
+  D low, high;
+  V::widen(x, low, high);
+  low = sineInDouble<V>(low);
+  high = sineInDouble<V>(high);
+  const D lowBand = V::mul(low, V::set1(sine::kBand));
+  const D highBand = V::mul(high, V::set1(sine::kBand));
+  const typename V::F below = V::narrow(V::sub(low, lowBand), V::sub(high, highBand));
+  const typename V::F above = V::narrow(V::add(low, lowBand), V::add(high, highBand));
+  const typename V::F size = V::abs(x);
+  slow = V::notGreaterEqual(V::set1(sine::kLimit), size) | V::notGreaterEqual(size, V::set1(sine::kLeast)) |
+         V::notGreaterEqual(below, above) | V::notGreaterEqual(above, below);
+  return V::narrow(low, high);
+}
+
+// out[i] = (float)sin((double)x[i]); out may be x. Returns the lanes the
+// library's sin decided.
+template <class V>
+std::size_t sines(const float* x, float* out, std::size_t count) {
+  std::size_t slowLanes = 0;
+  for (std::size_t i = 0; i < count; i += V::kWidth) {
+    const typename V::F v = V::load(x + i);
+    int slow = 0;
+    const typename V::F s = sineFloats<V>(v, slow);
+    if (slow == 0) {
+      V::store(out + i, s);
+      continue;
+    }
+    alignas(32) float in[V::kWidth];
+    V::store(in, v);
+    V::store(out + i, s);
+    for (int k = 0; k < V::kWidth; ++k) {
+      if ((slow >> k & 1) == 0) continue;
+      out[i + k] = static_cast<float>(std::sin(static_cast<double>(in[k])));
+      ++slowLanes;
+    }
+  }
+  return slowLanes;
+}
+
+template <class V>
+void sinesInDouble(const float* x, double* out, std::size_t count) {
+  constexpr int kHalf = V::kWidth / 2;
+  for (std::size_t i = 0; i < count; i += V::kWidth) {
+    typename V::D low, high;
+    V::widen(V::load(x + i), low, high);
+    low = sineInDouble<V>(low);
+    high = sineInDouble<V>(high);
+    std::memcpy(out + i, &low, sizeof low);
+    std::memcpy(out + i + kHalf, &high, sizeof high);
+  }
+}
+
+// The sines run a block at a time between the vector steps around them.
 template <class V>
 void pushSwell(const Swell& wave, const glm::vec2* rest, glm::vec2* positions, std::size_t count, float dt) {
   constexpr std::size_t kBlock = 64;
@@ -133,7 +238,7 @@ void pushSwell(const Swell& wave, const glm::vec2* rest, glm::vec2* positions, s
       V::store(ux + k, r.ux);
       V::store(uy + k, r.uy);
     }
-    for (std::size_t k = 0; k < block; ++k) phase[k] = static_cast<float>(std::sin(static_cast<double>(phase[k])));
+    sines<V>(phase, phase, block);
     for (std::size_t k = 0; k < block; k += V::kWidth) {
       const typename V::F s = V::load(phase + k);
       push<V>(positions, start + k, V::mul(s, V::load(ux + k)), V::mul(s, V::load(uy + k)), step);
@@ -222,7 +327,7 @@ void mesh(const glm::vec2* positions, glm::vec3* vertices) {
 // starts; here every lane type meets the contract.
 template <LaneOps V>
 constexpr Table kTable{&pushRing<V>, &pushSwell<V>, &pushRingPair<V>, &pushRingPairs<V>,
-                       &measure<V>,  &relax<V>,     &mesh<V>};
+                       &measure<V>,  &relax<V>,     &mesh<V>, &sines<V>, &sinesInDouble<V>};
 
 }  // namespace
 }  // namespace sheet_kernels

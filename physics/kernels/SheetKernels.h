@@ -41,6 +41,11 @@ struct Table {
                 std::size_t count, float dt, NearestFive& nearest);
   // The kMeshVertices line vertices of the kSide x kSide sheet, (x, 0, y) each.
   void (*mesh)(const glm::vec2* positions, glm::vec3* vertices);
+  // out[i] = (float)std::sin((double)x[i]) by the game's own sine (out may be
+  // x); returns how many lanes the C library's sin decided.
+  std::size_t (*sines)(const float* x, float* out, std::size_t count);
+  // That sine before its rounding to float, for the tests of its error bound.
+  void (*sinesInDouble)(const float* x, double* out, std::size_t count);
 };
 
 // One kernel table this build compiled, and whether this CPU can run it.

@@ -27,6 +27,18 @@ struct Sse2Ops {
   static F abs(F a) { return _mm_andnot_ps(_mm_set1_ps(-0.0f), a); }
   static int notGreaterEqual(F a, F b) { return _mm_movemask_ps(_mm_cmpnge_ps(a, b)); }
 
+  using D = __m128d;
+  static void widen(F v, D& low, D& high) {
+    low = _mm_cvtps_pd(v);
+    high = _mm_cvtps_pd(_mm_movehl_ps(v, v));
+  }
+  static F narrow(D low, D high) { return _mm_movelh_ps(_mm_cvtpd_ps(low), _mm_cvtpd_ps(high)); }
+  static D set1(double v) { return _mm_set1_pd(v); }
+  static D add(D a, D b) { return _mm_add_pd(a, b); }
+  static D sub(D a, D b) { return _mm_sub_pd(a, b); }
+  static D mul(D a, D b) { return _mm_mul_pd(a, b); }
+  static D flipIfOdd(D v, D t) { return _mm_xor_pd(v, _mm_castsi128_pd(_mm_slli_epi64(_mm_castpd_si128(t), 63))); }
+
   static void split(const float* xy, F& xs, F& ys) {
     const F a = load(xy);
     const F b = load(xy + 4);

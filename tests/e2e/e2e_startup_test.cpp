@@ -2,6 +2,9 @@
 #include "tests/e2e/GameTest.h"
 #include "tests/support/ScratchFolder.h"
 
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -59,6 +62,31 @@ TEST_F(StartUp, TheWindowManagersCloseMessageEndsWithStatusZero) {
   x.sendClose(window);
   EXPECT_EQ(game->waitExit(10s), 0);
   EXPECT_FALSE(x.exists(window));
+}
+
+// A desktop shows the menu entry's icon for a window whose class its StartupWMClass names.
+TEST_F(StartUp, TheWindowsClassIsTheOneTheMenuEntryNames) {
+  std::string named;
+  std::ifstream entry(fs::path(KANU_SOURCE_DIR) / "packaging/kanu.desktop");
+  for (std::string line; std::getline(entry, line);) {
+    if (line.starts_with("StartupWMClass=")) named = line.substr(line.find('=') + 1);
+  }
+  ASSERT_FALSE(named.empty()) << "packaging/kanu.desktop has no StartupWMClass line";
+  ASSERT_NO_FATAL_FAILURE(launch());
+  loaded();
+  Display* display = XOpenDisplay(nullptr);
+  ASSERT_NE(display, nullptr);
+  XClassHint hint{};
+  const bool read = XGetClassHint(display, window, &hint) != 0;
+  const std::string windowClass = read && hint.res_class != nullptr ? hint.res_class : "";
+  if (read) {
+    XFree(hint.res_name);
+    XFree(hint.res_class);
+  }
+  XCloseDisplay(display);
+  EXPECT_TRUE(read) << "the window has no WM_CLASS";
+  EXPECT_EQ(windowClass, named);
+  EXPECT_EQ(quit(), 0);
 }
 
 TEST_F(StartUp, WithoutBeamVertexFileItWaitsForOneCharacterThenRunsOn) {

@@ -1,0 +1,87 @@
+// The game under a Wayland compositor with Debian's Wayland GLFW: it starts, keeps running and draws the sheet.
+#include "tests/e2e/GameProcess.h"
+#include "tests/e2e/Image.h"
+#include "tests/e2e/Vision.h"
+#include "tests/support/ScratchFolder.h"
+#include "tests/support/StartUpLines.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <thread>
+
+namespace e2e {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Nothing drives the game here: the pilot's input and pictures go through X11.
+// scripts/test starts a headless weston with its debug protocols (for the
+// screenshot) and names the folder with the Wayland build of libglfw.
+std::string environment(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr ? value : "";
+}
+
+// The compositor's whole output as weston-screenshooter writes it into a fresh folder, or nothing within ten seconds.
+std::optional<Image> screenshot() {
+  testsupport::ScratchFolder folder("wayland-shot");
+  if (folder.path.empty()) return std::nullopt;
+  // A compositor that cannot capture (one without a renderer) keeps it waiting for ever.
+  const std::string command = "cd '" + folder.path.string() + "' && timeout 10 weston-screenshooter >/dev/null 2>&1";
+  if (std::system(command.c_str()) != 0) return std::nullopt;
+  for (const auto& entry : std::filesystem::directory_iterator(folder.path)) {
+    if (entry.path().extension() == ".png") return readPng(entry.path().string());
+  }
+  return std::nullopt;
+}
+
+// What the game printed, a line each, for failure messages.
+std::string printed(const GameProcess& game) {
+  std::string text;
+  for (const Line& line : game.lines()) text += line.text + "\n";
+  return text;
+}
+
+TEST(WaylandNative, TheGameStartsKeepsRunningAndDrawsTheSheet) {
+  const std::string glfw = environment("KANU_WAYLAND_GLFW");
+  ASSERT_FALSE(environment("WAYLAND_DISPLAY").empty()) << "no Wayland compositor named in WAYLAND_DISPLAY";
+  ASSERT_TRUE(environment("DISPLAY").empty()) << "DISPLAY is set: the game must find no X server";
+  ASSERT_TRUE(std::filesystem::exists(glfw + "/libglfw.so.3"))
+      << "KANU_WAYLAND_GLFW names no folder with the Wayland build of libglfw.so.3: \"" << glfw << "\"";
+
+  GameProcess game(KANU_GAME, KANU_SOURCE_DIR, {"LD_LIBRARY_PATH=" + glfw});
+  ASSERT_TRUE(game.started());
+  ASSERT_TRUE(game.waitForLine(testcases::startUpLines().size() - 1, 30s))
+      << "the start-up did not finish; it printed:\n" << printed(game) << "standard error: " << game.errors();
+  const Clock::time_point started = Clock::now();
+
+  // The first frames of the software renderer can take a while to reach the compositor.
+  int sheet = 0;
+  int looks = 0;
+  for (; looks < 20 && sheet < 1366 * 768 / 20; ++looks) {
+    std::this_thread::sleep_for(500ms);
+    ASSERT_TRUE(game.running()) << "the game ended; standard error: " << game.errors();
+    const std::optional<Image> shot = screenshot();
+    ASSERT_TRUE(shot) << "weston-screenshooter made no picture (is the compositor in its debug mode, with a renderer?)";
+    sheet = countPixels(*shot, isSheet);
+  }
+  EXPECT_GE(sheet, 1366 * 768 / 20) << "a twentieth of the window or more is the sheet's green, after " << looks
+                                    << " screenshots";
+
+  // Still running a few seconds on, and nothing printed but the start-up lines ("Failed to initialize GLEW" is not).
+  std::this_thread::sleep_until(started + 3s);
+  EXPECT_TRUE(game.running()) << "standard error: " << game.errors();
+  EXPECT_EQ(printed(game), testcases::startUpText());
+
+  // No Esc can be sent without an input device: a signal ends it.
+  ASSERT_TRUE(game.signal(SIGTERM));
+  EXPECT_EQ(game.waitExit(5s), 128 + SIGTERM);
+}
+
+}  // namespace
+}  // namespace e2e
