@@ -1,5 +1,5 @@
-# Shared by scripts/test, scripts/cross-test, scripts/play, scripts/bench and .ci/run: packages, jobs,
-# usage errors, build folders, the virtual X servers and ctest's totals.
+# Shared by scripts/test, scripts/cross-test, scripts/play, scripts/bench, scripts/package, scripts/prove-package
+# and .ci/run: packages, jobs, usage errors, build folders, the virtual X servers and ctest's totals.
 # shellcheck shell=bash
 # The package sets and usage texts below are read by the scripts that source this file.
 # shellcheck disable=SC2034
@@ -13,8 +13,9 @@ KANU_GAME_PACKAGES=("${KANU_BUILD_TOOLS[@]}" g++ libglfw3-dev libglew-dev libgl1
 KANU_TOOL_PACKAGES=(libpng-dev libgif-dev libimagequant-dev libx11-dev libxtst-dev xvfb xauth)
 # A configure with the tests and benchmarks on (the default) finds these.
 KANU_TEST_PACKAGES=(libgtest-dev libbenchmark-dev)
-# What scripts/test runs beside the test binaries: the desktop file check, xprop and xmessage.
-KANU_CHECK_PACKAGES=(desktop-file-utils x11-utils)
+# What scripts/test runs beside the test binaries: the desktop file, manual page and metainfo
+# checks, xprop and xmessage.
+KANU_CHECK_PACKAGES=(desktop-file-utils man-db appstream x11-utils)
 # The window manager stage: openbox and fc-cache, which builds the font caches openbox waits for.
 KANU_WM_PACKAGES=(openbox fontconfig x11-utils)
 

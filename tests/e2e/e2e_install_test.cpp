@@ -1,8 +1,9 @@
-// The installed game: `cmake --install` into a temporary prefix, its launcher, menu entry, icons and shader files.
+// The installed game: `cmake --install` into a temporary prefix, its launcher (what it says, the signals it passes on), menu entry, icons, manual page, metainfo and shader files.
 #include "tests/e2e/GameTest.h"
 #include "tests/e2e/Image.h"
 #include "tests/support/ScratchFolder.h"
 
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 namespace e2e {
 namespace {
@@ -51,22 +53,69 @@ std::string contents(const fs::path& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// This build installed by `cmake --install` under `root`/installed, which a test may move.
+// How the install folders are given.
+enum class Folders {
+  // This build's, relative to the prefix given to `cmake --install`.
+  Relative,
+  // A game-only build of its own, configured with every folder an absolute path of its own
+  // (CMAKE_INSTALL_BINDIR=/.../games and so on), installed to those paths.
+  Absolute,
+};
+
+// The game installed under `root`/installed, which a test may move.
 struct Installation {
-  Installation() {
-    if (!root.path.empty()) {
+  explicit Installation(Folders folders = Folders::Relative) {
+    if (root.path.empty()) return;
+    if (folders == Folders::Relative) {
       installing = run(quoted(KANU_CMAKE) + " --install " + quoted(KANU_BUILD_DIR) + " --prefix " + quoted(prefix()));
+      return;
     }
+    const fs::path build = root.path / "build";
+    launcher = prefix() / "games/kanu";
+    installing = run(quoted(KANU_CMAKE) + " -S " + quoted(KANU_SOURCE_DIR) + " -B " + quoted(build) +
+                     " -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DCMAKE_INSTALL_PREFIX=" + quoted(prefix()) +
+                     " -DCMAKE_INSTALL_BINDIR=" + quoted(prefix() / "games") +
+                     " -DCMAKE_INSTALL_LIBEXECDIR=" + quoted(prefix() / "lib/programs") +
+                     " -DCMAKE_INSTALL_DATADIR=" + quoted(prefix() / "data") + " -DCMAKE_INSTALL_MANDIR=" +
+                     quoted(prefix() / "manuals") + " && " + quoted(KANU_CMAKE) + " --build " + quoted(build) +
+                     " --target kanu -j " + std::to_string(std::max(2u, std::thread::hardware_concurrency())) +
+                     " && " + quoted(KANU_CMAKE) + " --install " + quoted(build));
   }
   fs::path prefix() const { return root.path / "installed"; }
   bool ok() const { return installing.status == 0; }
 
   ScratchFolder root{"installed"};
+  // Where the launcher is, as installed.
+  fs::path launcher = prefix() / "bin/kanu";
   Outcome installing;
 };
 
+// A script in `folder` that runs `launcher` with `options`, as a terminal's shell does: the
+// signals at their defaults (a test runner started in the background may have SIGINT ignored).
+fs::path wrapper(const fs::path& folder, const fs::path& launcher, const std::string& options) {
+  const fs::path script = folder / "start";
+  std::ofstream(script) << "#!/bin/sh\nexec env --default-signal=INT,TERM,HUP " << quoted(launcher) << " " << options
+                        << "\n";
+  fs::permissions(script, fs::perms::owner_all);
+  return script;
+}
+
+// The processes that run the program at `path` (by /proc/PID/exe).
+std::vector<int> processesOf(const fs::path& path) {
+  std::vector<int> found;
+  std::error_code error;
+  for (const fs::directory_entry& entry : fs::directory_iterator("/proc", error)) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::error_code unreadable;
+    const fs::path exe = fs::read_symlink(entry.path() / "exe", unreadable);
+    if (!unreadable && exe == path) found.push_back(std::stoi(name));
+  }
+  return found;
+}
+
 // How the player reaches the installed launcher.
-enum class Way { Direct, ThroughSymlink, MovedTree };
+enum class Way { Direct, ThroughSymlink, MovedTree, AbsoluteFolders };
 
 struct LaunchCase {
   const char* name;
@@ -80,16 +129,15 @@ class InstalledGame : public GameTest, public ::testing::WithParamInterface<Laun
 // Started from a folder that has nothing to do with the game, the launcher runs it
 // where its shader files are: a clean start-up, the sheet on screen, Esc ends it with 0.
 TEST_P(InstalledGame, ItsLauncherPlaysFromAnUnrelatedFolderUntilEsc) {
-  Installation installed;
+  Installation installed(GetParam().way == Way::AbsoluteFolders ? Folders::Absolute : Folders::Relative);
   ASSERT_FALSE(installed.root.path.empty());
-  ASSERT_TRUE(installed.ok()) << "cmake --install failed:\n" << installed.installing.output;
-  fs::path prefix = installed.prefix();
+  ASSERT_TRUE(installed.ok()) << "the install failed:\n" << installed.installing.output;
+  program = installed.launcher.string();
   if (GetParam().way == Way::MovedTree) {
     const fs::path moved = installed.root.path / "moved";
-    fs::rename(prefix, moved);
-    prefix = moved;
+    fs::rename(installed.prefix(), moved);
+    program = (moved / "bin/kanu").string();
   }
-  program = (prefix / "bin/kanu").string();
   // The menu and the shell find the launcher through a symlink as often as directly.
   ScratchFolder links("links");
   if (GetParam().way == Way::ThroughSymlink) {
@@ -112,15 +160,168 @@ TEST_P(InstalledGame, ItsLauncherPlaysFromAnUnrelatedFolderUntilEsc) {
   EXPECT_EQ(texts(game->lines()), startUpLines());
   // The game writes no files, so the folder it was started from stays as it was.
   EXPECT_TRUE(fs::is_empty(elsewhere.path));
+  // One line on standard error, before the game starts, says what to do.
+  EXPECT_TRUE(game->errors().starts_with(
+      "ka nu: steer with the mouse to the swarm of sparks; R replays a level, C goes on to the next, Esc quits.\n"))
+      << game->errors();
 }
 
 const LaunchCase kWays[] = {
     {"Direct", Way::Direct},
     {"ThroughSymlink", Way::ThroughSymlink},
     {"MovedTree", Way::MovedTree},
+    {"AbsoluteFolders", Way::AbsoluteFolders},
 };
 INSTANTIATE_TEST_SUITE_P(Ways, InstalledGame, ::testing::ValuesIn(kWays),
                          [](const ::testing::TestParamInfo<LaunchCase>& info) { return std::string(info.param.name); });
+
+// What the launcher says and the status it ends with, for each way a start goes wrong or is not a start.
+struct SayingCase {
+  const char* name;
+  // Put before the launcher on the sh command line: environment changes.
+  std::string before;
+  // Put after it: its options.
+  std::string options;
+  int status;
+  std::vector<std::string> said;
+  // A game that starts is announced by the line that says what to do: some cases must not start it.
+  bool starts;
+};
+
+void PrintTo(const SayingCase& c, std::ostream* out) { *out << c.name; }
+
+// A display number that no server on this machine has.
+std::string absentDisplay() {
+  int n = 60000;
+  while (fs::exists("/tmp/.X11-unix/X" + std::to_string(n))) ++n;
+  return ":" + std::to_string(n);
+}
+
+const std::vector<std::string> kNoWindow = {
+    "could not get a 1366 x 768 window with an OpenGL 3.3 core-profile context and", "4x multisampling on",
+    "\"glxinfo -B\""};
+
+std::vector<std::string> plus(std::vector<std::string> lines, const std::string& more) {
+  lines.push_back(more);
+  return lines;
+}
+
+const std::string kAbsent = absentDisplay();
+const char* const kDisplay = std::getenv("DISPLAY");
+const std::string kReal = kDisplay != nullptr ? kDisplay : "";
+
+const SayingCase kSayings[] = {
+    {"NoDisplayAtAll", "env -u DISPLAY -u WAYLAND_DISPLAY", "", 1,
+     {"kanu: no display found: neither DISPLAY nor WAYLAND_DISPLAY is set"}, false},
+    {"DisplayWithNoServer", "env -u WAYLAND_DISPLAY DISPLAY=" + kAbsent, "", 255,
+     plus(kNoWindow, "on the X display " + kAbsent + "."), true},
+    {"OpenGl30Only", "env -u WAYLAND_DISPLAY MESA_GL_VERSION_OVERRIDE=3.0", "", 255,
+     plus(kNoWindow, "on the X display " + kReal + "."), true},
+    {"WaylandDisplayOnly", "env -u DISPLAY WAYLAND_DISPLAY=kanu-test-absent", "", 255,
+     plus(kNoWindow, "on the Wayland display kanu-test-absent."), true},
+    {"Help", "", "--help", 0, {"Usage: kanu [--wait]", "  --wait ", "  -h, --help "}, false},
+    {"UnknownOption", "", "--fast", 2, {"kanu: unknown option: --fast", "Usage: kanu [--wait]"}, false},
+};
+
+class LauncherSays : public ::testing::TestWithParam<SayingCase> {};
+
+TEST_P(LauncherSays, WhatWentWrongWithTheStatusToMatch) {
+  ASSERT_FALSE(kReal.empty()) << "DISPLAY is not set: the cases need an X server";
+  Installation installed;
+  ASSERT_FALSE(installed.root.path.empty());
+  ASSERT_TRUE(installed.ok()) << "cmake --install failed:\n" << installed.installing.output;
+  const SayingCase& c = GetParam();
+  const Outcome outcome = run(c.before + " " + quoted(installed.launcher) + " " + c.options + " </dev/null");
+  EXPECT_EQ(outcome.status, c.status) << outcome.output;
+  for (const std::string& line : c.said) {
+    EXPECT_NE(outcome.output.find(line), std::string::npos) << "no \"" << line << "\" in:\n" << outcome.output;
+  }
+  EXPECT_EQ(outcome.output.find("steer with the mouse") != std::string::npos, c.starts) << outcome.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LauncherSays, ::testing::ValuesIn(kSayings),
+                         [](const ::testing::TestParamInfo<SayingCase>& info) { return std::string(info.param.name); });
+
+// The installed game with its launcher, started by a script as a terminal's shell would.
+class InstalledLauncher : public GameTest {
+ protected:
+  // Installs, then starts the launcher with `options` from an empty folder and waits for the game's start-up.
+  void start(const std::string& options) {
+    ASSERT_FALSE(installed.root.path.empty());
+    ASSERT_TRUE(installed.ok()) << "cmake --install failed:\n" << installed.installing.output;
+    ASSERT_FALSE(elsewhere.path.empty());
+    gamePath = fs::canonical(installed.prefix() / "libexec/kanu/kanu");
+    program = wrapper(installed.root.path, installed.launcher, options).string();
+    ASSERT_NO_FATAL_FAILURE(launch(elsewhere.path.string()));
+    loaded();
+    // The game runs as the launcher's child, not in its place.
+    ASSERT_EQ(processesOf(gamePath).size(), 1u) << "no game process of " << gamePath;
+  }
+  // Whether every process of the game has ended within `timeout`.
+  bool gameGone(std::chrono::milliseconds timeout) const {
+    const Clock::time_point end = Clock::now() + timeout;
+    while (!processesOf(gamePath).empty()) {
+      if (Clock::now() >= end) return false;
+      std::this_thread::sleep_for(50ms);
+    }
+    return true;
+  }
+
+  Installation installed;
+  ScratchFolder elsewhere{"elsewhere"};
+  fs::path gamePath;
+};
+
+class LauncherSignal : public InstalledLauncher, public ::testing::WithParamInterface<int> {};
+
+// A signal to the launcher ends the game: its status is the game's (killed by that signal), and no
+// game is left. SIGKILL cannot be passed on: the kernel ends the game when the launcher is gone.
+TEST_P(LauncherSignal, EndsTheGameWithTheGamesStatus) {
+  start("");
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(game->signal(GetParam()));
+  EXPECT_EQ(game->waitExit(10s), 128 + GetParam()) << "standard error: " << game->errors();
+  EXPECT_TRUE(gameGone(5s)) << "a game process is left: " << processesOf(gamePath).front();
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, LauncherSignal, ::testing::Values(SIGINT, SIGTERM, SIGHUP, SIGKILL),
+                         [](const ::testing::TestParamInfo<int>& info) { return std::string(sigabbrev_np(info.param)); });
+
+// The signal itself reaches the game, and the launcher's status is whatever the game makes of it: here
+// a stand-in for the game, put in its place in the installed tree, writes down the signal it got and exits 0.
+class LauncherPassesOn : public LauncherSignal {};
+
+TEST_P(LauncherPassesOn, TheSignalToTheGameWhoseStatusItKeeps) {
+  ASSERT_FALSE(installed.root.path.empty());
+  ASSERT_TRUE(installed.ok()) << "cmake --install failed:\n" << installed.installing.output;
+  const fs::path record = installed.root.path / "received";
+  const fs::path standIn = installed.prefix() / "libexec/kanu/kanu";
+  fs::remove(standIn);
+  std::ofstream(standIn) << "#!/bin/sh\nfor s in INT TERM HUP; do trap \"echo $s > " << quoted(record)
+                         << "; exit 0\" \"$s\"; done\necho ready\nwhile :; do sleep 0.05; done\n";
+  fs::permissions(standIn, fs::perms::owner_all);
+  GameProcess launcher(wrapper(installed.root.path, installed.launcher, "").string(), elsewhere.path.string());
+  ASSERT_TRUE(launcher.waitForLine(0, 10s)) << "the stand-in did not start: " << launcher.errors();
+  ASSERT_TRUE(launcher.signal(GetParam()));
+  EXPECT_EQ(launcher.waitExit(10s), 0) << launcher.errors();
+  EXPECT_EQ(contents(record), std::string(sigabbrev_np(GetParam())) + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, LauncherPassesOn, ::testing::Values(SIGINT, SIGTERM, SIGHUP),
+                         [](const ::testing::TestParamInfo<int>& info) { return std::string(sigabbrev_np(info.param)); });
+
+// The menu's --wait: after the game has ended the terminal stays until Enter, then the status is the game's.
+TEST_F(InstalledLauncher, WaitKeepsTheTerminalUntilEnter) {
+  start("--wait");
+  if (HasFatalFailure()) return;
+  x.holdKey(XK_Escape);
+  EXPECT_TRUE(gameGone(10s)) << "Esc did not end the game";
+  std::this_thread::sleep_for(1s);
+  EXPECT_TRUE(game->running()) << "the launcher did not wait for Enter";
+  EXPECT_NE(game->errors().find("Press Enter to close."), std::string::npos) << game->errors();
+  ASSERT_TRUE(game->writeStdin("\n"));
+  EXPECT_EQ(game->waitExit(5s), 0);
+}
 
 // Needs desktop-file-validate, from Debian's desktop-file-utils.
 TEST(InstalledTree, HoldsTheLauncherAValidMenuEntryTheIconsAndTheShaderFiles) {
@@ -151,7 +352,8 @@ TEST(InstalledTree, HoldsTheLauncherAValidMenuEntryTheIconsAndTheShaderFiles) {
   std::vector<std::string> keys;
   std::ifstream in(entry);
   for (std::string line; std::getline(in, line);) keys.push_back(line);
-  for (const char* key : {"Exec=kanu", "Icon=kanu", "Terminal=true"}) {
+  // --wait keeps that terminal open after the game until Enter, so the level times can be read.
+  for (const char* key : {"Exec=kanu --wait", "Icon=kanu", "Terminal=true"}) {
     EXPECT_NE(std::find(keys.begin(), keys.end(), key), keys.end()) << "no line " << key << " in " << entry;
   }
 
@@ -175,6 +377,40 @@ TEST(InstalledTree, HoldsTheLauncherAValidMenuEntryTheIconsAndTheShaderFiles) {
     EXPECT_EQ(contents(file.path()), contents(source)) << file.path();
   }
   EXPECT_EQ(found, 9u) << "files in " << shaders;
+}
+
+// Needs man from man-db and appstreamcli from appstream.
+TEST(InstalledTree, HoldsAManualPageAndMetainfoThatValidateWithoutAWord) {
+  ASSERT_EQ(run("command -v man").status, 0) << "man is not installed: it comes with the Debian package man-db";
+  ASSERT_EQ(run("command -v appstreamcli").status, 0)
+      << "appstreamcli is not installed: it comes with the Debian package appstream";
+  Installation installed;
+  ASSERT_FALSE(installed.root.path.empty());
+  ASSERT_TRUE(installed.ok()) << "cmake --install failed:\n" << installed.installing.output;
+  const fs::path page = installed.prefix() / "share/man/man6/kanu.6";
+  ASSERT_TRUE(fs::is_regular_file(page)) << page;
+  // --warnings reports groff's complaints on standard error; the page itself goes to /dev/null.
+  const Outcome manual = run("man --warnings -l " + quoted(page) + " >/dev/null");
+  EXPECT_EQ(manual.status, 0) << manual.output;
+  EXPECT_EQ(manual.output, "");
+  // What a player looks up, rendered on one long line each so that no phrase is broken.
+  const std::string shown = run("MANWIDTH=1000 man -l " + quoted(page)).output;
+  for (const char* part : {"SYNOPSIS", "CONTROLS", "OPTIONS", "EXIT STATUS", "FILES", "--wait", "glxinfo -B"}) {
+    EXPECT_NE(shown.find(part), std::string::npos) << part << " not in:\n" << shown;
+  }
+
+  std::vector<fs::path> metainfo;
+  for (const fs::directory_entry& file : fs::directory_iterator(installed.prefix() / "share/metainfo")) {
+    metainfo.push_back(file.path());
+  }
+  ASSERT_EQ(metainfo.size(), 1u);
+  // Pedantic: infos count too; a clean file gets the one line of success.
+  const Outcome validated = run("appstreamcli validate --pedantic --no-net " + quoted(metainfo.front()));
+  EXPECT_EQ(validated.status, 0) << validated.output;
+  EXPECT_EQ(validated.output, "\u2714 Validation was successful.\n") << validated.output;
+  // The menu entry it launches is the one installed beside it.
+  EXPECT_NE(contents(metainfo.front()).find("<launchable type=\"desktop-id\">kanu.desktop</launchable>"),
+            std::string::npos);
 }
 
 }  // namespace
