@@ -3,7 +3,7 @@
 
 #include "render/Shader.h"
 
-Sun::Sun() { points.push_back(glm::vec2(1.0f, 1.0f)); }
+Sun::Sun() { points.emplace_back(1.0f, 1.0f); }
 
 void Sun::update(float dt) { time += dt; }
 
@@ -11,7 +11,7 @@ void Sun::draw(const Shader& shader) { drawWith(shader.program); }
 
 void Sun::drawWith(GLuint program) {
   vertexBuffer.vertices.clear();
-  for (const glm::vec2& p : points) vertexBuffer.vertices.push_back(glm::vec3(p.x, 0.0f, p.y));
+  for (const glm::vec2& p : points) vertexBuffer.vertices.emplace_back(p.x, 0.0f, p.y);
   vertexBuffer.upload();
   // Looked up on every draw; a program without them gets -1, which GL ignores.
   const GLint resolution = glGetUniformLocation(program, "iResolution");

@@ -15,6 +15,7 @@ class Sun {
 
   Sun(const Sun&) = delete;
   Sun& operator=(const Sun&) = delete;
+  ~Sun() = default;
 
   void update(float dt);
   // Draws `points` with the bound "sun" program; sets "iResolution" and "iGlobalTime".

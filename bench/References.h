@@ -10,8 +10,8 @@ namespace bench {
 
 // restPositions, positions and lastPositions hold 8-byte points; motions 12-byte records;
 // the mesh WaveGrid::kMeshVertices vertices of 12 bytes.
-constexpr std::size_t kPointArrayBytes = WaveGrid::kPoints * 8;
-constexpr std::size_t kMotionBytes = WaveGrid::kPoints * 12;
+constexpr std::size_t kPointArrayBytes = std::size_t{WaveGrid::kPoints} * 8;
+constexpr std::size_t kMotionBytes = std::size_t{WaveGrid::kPoints} * 12;
 constexpr std::size_t kVertexBytes = WaveGrid::kMeshVertices * 12;
 
 // applyWave: restPositions and positions.

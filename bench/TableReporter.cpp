@@ -4,6 +4,7 @@
 #include "bench/References.h"
 #include "bench/WarmLevel.h"
 
+#include <cmath>
 #include <cstdio>
 #include <ostream>
 #include <utility>
@@ -32,7 +33,7 @@ std::string duration(double seconds) {
   if (us < 100.0) return format("%.1f µs", us);
   if (us < 1000.0) return format("%.0f µs", us);
   if (us < 10000.0) {
-    const int whole = static_cast<int>(us + 0.5);
+    const int whole = static_cast<int>(std::lround(us));
     char text[32];
     std::snprintf(text, sizeof text, "%d,%03d µs", whole / 1000, whole % 1000);
     return text;
@@ -54,16 +55,23 @@ std::string bytes(std::size_t n) {
 std::string padded(std::string text, std::size_t width) {
   // "µ" is two bytes but one column.
   std::size_t columns = 0;
-  for (unsigned char c : text) columns += (c & 0xC0) != 0x80;
+  for (const unsigned char c : text) columns += (c & 0xC0) != 0x80;
   if (columns < width) text.append(width - columns, ' ');
   return text;
+}
+
+// Three significant digits for a ratio below 1000.
+const char* ratioFormat(double ratio) {
+  if (ratio < 10.0) return " %5.2f";
+  if (ratio < 100.0) return " %5.1f";
+  return " %5.0f";
 }
 
 // A time, then its ratio with `tag` unless the ratio is negative (no reference).
 std::string timed(double seconds, double ratio, const char* tag) {
   std::string text = duration(seconds);
   if (ratio >= 0.0)
-    text = padded(text, 9) + format(ratio < 10.0 ? " %5.2f" : ratio < 100.0 ? " %5.1f" : " %5.0f", ratio) + tag;
+    text = padded(text, 9) + format(ratioFormat(ratio), ratio) + tag;
   return text;
 }
 
@@ -126,11 +134,13 @@ void TableReporter::Finalize() {
   using bench::memcpyName;
   using bench::sinesName;
   struct Row {
-    const char* label;
-    const char* stage;
-    std::size_t bytes;
+    const char* label = nullptr;
+    const char* stage = nullptr;
+    std::size_t bytes = 0;
     // The stage whose floor is the sine in World02 is measured against the sine loop there.
-    bool sineInWorld02;
+    bool sineInWorld02 = false;
+    // Instead, over this stage of the same level (the in-game CPU frame over the warm one).
+    const char* over = nullptr;
   };
   const Row rows[] = {
       {"applyWave", "applyWave", bench::kApplyWaveBytes, true},
@@ -138,7 +148,8 @@ void TableReporter::Finalize() {
       {"settle", "settle", bench::kSettleBytes, false},
       {"vertex rebuild", "buildMesh", bench::kMeshBytes, false},
       {"upload", "upload", bench::kMeshBytes, false},
-      {"CPU frame", "cpuFrame", bench::kFrameBytes, true},
+      {"CPU frame, warm", "cpuFrame", bench::kFrameBytes, true},
+      {"CPU frame in game", "gameCpuFrame", bench::kFrameBytes, false, "cpuFrame"},
       {"drawn frame", "drawnFrame", bench::kFrameBytes, true},
   };
   std::ostream& out = GetOutputStream();
@@ -150,7 +161,11 @@ void TableReporter::Finalize() {
     for (int index = 0; index < 3; ++index) {
       const std::string name = std::string(row.stage) + "/" + kLevelNames[index];
       const bool sine = row.sineInWorld02 && index == 1;
-      out << padded(sine ? cell(name, sinesName(), "× sin") : cell(name, memcpyName(row.bytes), "× mem"), 24);
+      if (row.over != nullptr) {
+        out << padded(cell(name, std::string(row.over) + "/" + kLevelNames[index], "× warm"), 24);
+      } else {
+        out << padded(sine ? cell(name, sinesName(), "× sin") : cell(name, memcpyName(row.bytes), "× mem"), 24);
+      }
     }
     out << "\n";
   }
@@ -165,13 +180,16 @@ void TableReporter::Finalize() {
     out << "\n";
   }
   out << "× mem: over memcpy of the bytes the stage reads and writes; × sin: over 65,536 std::sin(double)\n";
+  out << "CPU frame: update, vertex rebuild and upload; warm: frame after frame, the sheet's arrays left in the\n"
+         "  caches; in game: each right after a drawn frame (untimed), whose clear, draw calls and swap in the GL\n"
+         "  driver sweep the caches, as in the game; × warm: over the warm figure of the same level\n";
   out << "fenced frame: drawn frames taking turns, every other one with glFinish after the clear, before and\n"
          "  after the sheet's glDrawArrays and before and after the swap; × drawn: over the plain ones of those.\n"
          "  CPU work: update, then uniforms, vertex rebuild and upload up to the sheet's draw call; clear: glClear\n"
          "  and its GL work; sheet draw: that draw call and its GL work; buffer swap: glfwSwapBuffers (resolve,\n"
          "  copy out) and its GL work; rest: marker, particles, event poll and the fences themselves\n";
   out << "references:";
-  for (std::size_t n : bench::kReferenceSizes) out << " memcpy " << bytes(n) << " " << cell(memcpyName(n), "", "") << ";";
+  for (const std::size_t n : bench::kReferenceSizes) out << " memcpy " << bytes(n) << " " << cell(memcpyName(n), "", "") << ";";
   out << " sines " << cell(sinesName(), "", "") << "\n";
   out << "(" << context_ << "; other work on the machine makes the times noisy)\n";
 }

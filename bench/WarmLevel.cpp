@@ -17,8 +17,8 @@ float replayTime(int frame) { return kWarmSeconds + static_cast<float>(frame % k
 
 }  // namespace
 
-WarmLevel::WarmLevel(int index) : index(index), level(buildLevel(index, gContext.window, *gContext.renderer)) {
-  post_ = level->player.position;
+WarmLevel::WarmLevel(int index)
+    : index(index), level(buildLevel(index, gContext.window, *gContext.renderer)), post_(level->player.position) {
   while (level->elapsed < kWarmSeconds) {
     level->player.position = post_;
     level->update(kDt);

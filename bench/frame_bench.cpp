@@ -1,4 +1,4 @@
-// Timings of whole frames of each level: the CPU's share (update, mesh rebuild, upload), the drawn frame, and the drawn frame fenced into its parts.
+// Timings of whole frames of each level: the CPU's share (update, mesh rebuild, upload) warm and after a drawn frame, the drawn frame, and the drawn frame fenced into its parts.
 #include "bench/FrameFences.h"
 #include "bench/Registry.h"
 #include "bench/WarmLevel.h"
@@ -6,6 +6,7 @@
 #include <GL/glew.h>
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <string>
 #include <utility>
 
@@ -18,7 +19,7 @@ void timeFrames(benchmark::State& state, int index, Frame frame) {
   WarmLevel& warm = warmLevel(index);
   Scene& level = warm.restored();
   int count = 0;
-  for (auto _ : state) {
+  for ([[maybe_unused]] auto _ : state) {
     warm.rewind(count++);
     frame(level);
   }
@@ -31,6 +32,22 @@ void BM_CpuFrame(benchmark::State& state, int index) {
     benchmark::DoNotOptimize(level.update(kDt));
     level.grid.buildMesh();
     level.grid.mesh.upload();
+  });
+}
+
+// The same CPU work as BM_CpuFrame the way the game meets it: right after a drawn frame, whose
+// clear, draw calls and swap in the GL driver have swept the caches. Each iteration first draws
+// the level's frame untimed (Scene::draw, glFinish), then times update, rebuild and upload on
+// the same clock as BM_CpuFrame.
+void BM_GameCpuFrame(benchmark::State& state, int index) {
+  timeFrames(state, index, [&state](Scene& level) {
+    level.draw(gContext.window);
+    glFinish();
+    const auto start = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(level.update(kDt));
+    level.grid.buildMesh();
+    level.grid.mesh.upload();
+    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
   });
 }
 
@@ -66,8 +83,11 @@ void BM_FencedFrame(benchmark::State& state, int index) {
     fences.disarm();
   });
   const FrameFences::Parts& parts = fences.parts;
-  const double plainFrames = static_cast<double>((count + 1) / 2);
-  const double fencedFrames = static_cast<double>(count / 2);
+  // The frames alternate, plain first.
+  const long plainCount = (count + 1) / 2;
+  const long fencedCount = count / 2;
+  const double plainFrames = static_cast<double>(plainCount);
+  const double fencedFrames = static_cast<double>(fencedCount);
   if (fencedFrames == 0.0) return;
   state.counters["drawn"] = plain / plainFrames;
   state.counters["fenced"] = fenced / fencedFrames;
@@ -87,6 +107,11 @@ void registerFrameBenchmarks() {
     const std::string level = kLevelNames[index];
     benchmark::RegisterBenchmark(("cpuFrame/" + level).c_str(), BM_CpuFrame, index)
         ->Unit(benchmark::kMicrosecond);
+    // Only the CPU work counts towards the minimum time, and each iteration also draws a frame.
+    benchmark::RegisterBenchmark(("gameCpuFrame/" + level).c_str(), BM_GameCpuFrame, index)
+        ->Unit(benchmark::kMicrosecond)
+        ->UseManualTime()
+        ->MinTime(0.1);
   }
   // The drawn and the fenced frame of a level run one after the other, under the same load.
   for (int index = 0; index < 3; ++index) {

@@ -15,7 +15,7 @@ namespace {
 void BM_Memcpy(benchmark::State& state, std::size_t bytes) {
   std::vector<unsigned char> from(bytes, 1);
   std::vector<unsigned char> to(bytes, 0);
-  for (auto _ : state) {
+  for ([[maybe_unused]] auto _ : state) {
     std::memcpy(to.data(), from.data(), bytes);
     benchmark::DoNotOptimize(to.data());
     benchmark::ClobberMemory();
@@ -29,12 +29,14 @@ void BM_Memcpy(benchmark::State& state, std::size_t bytes) {
 void BM_Sines(benchmark::State& state) {
   std::vector<double> phases(kSines);
   for (int i = 0; i < kSines; ++i) {
-    const double x = (i % WaveGrid::kSide) * 0.5 - 80.1;
-    const double y = (i / WaveGrid::kSide) * 0.5 - 50.1;
+    const int column = i % WaveGrid::kSide;
+    const int row = i / WaveGrid::kSide;
+    const double x = column * 0.5 - 80.1;
+    const double y = row * 0.5 - 50.1;
     phases[i] = 8.0 + std::sqrt(x * x + y * y);
   }
   std::vector<float> results(kSines);
-  for (auto _ : state) {
+  for ([[maybe_unused]] auto _ : state) {
     for (int i = 0; i < kSines; ++i) results[i] = static_cast<float>(std::sin(phases[i]));
     benchmark::DoNotOptimize(results.data());
     benchmark::ClobberMemory();
@@ -44,7 +46,7 @@ void BM_Sines(benchmark::State& state) {
 }  // namespace
 
 void registerReferenceBenchmarks() {
-  for (std::size_t bytes : kReferenceSizes)
+  for (const std::size_t bytes : kReferenceSizes)
     benchmark::RegisterBenchmark(memcpyName(bytes).c_str(), BM_Memcpy, bytes)
         ->Unit(benchmark::kMicrosecond);
   benchmark::RegisterBenchmark(sinesName().c_str(), BM_Sines)->Unit(benchmark::kMicrosecond);

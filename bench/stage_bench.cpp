@@ -15,7 +15,7 @@ void BM_ApplyWave(benchmark::State& state, int index) {
   WarmLevel& warm = warmLevel(index);
   warm.restored();
   int frame = 0;
-  for (auto _ : state) {
+  for ([[maybe_unused]] auto _ : state) {
     warm.applyWaves(frame++);
     benchmark::ClobberMemory();
   }
@@ -24,7 +24,7 @@ void BM_ApplyWave(benchmark::State& state, int index) {
 void BM_MeasureDistances(benchmark::State& state, int index) {
   WarmLevel& warm = warmLevel(index);
   Scene& level = warm.restored();
-  for (auto _ : state) {
+  for ([[maybe_unused]] auto _ : state) {
     level.grid.measureDistances(level.player.position.x, level.player.position.y);
     benchmark::ClobberMemory();
   }
@@ -36,7 +36,7 @@ void BM_Settle(benchmark::State& state, int index) {
   WarmLevel& warm = warmLevel(index);
   Scene& level = warm.restored();
   int frame = 0;
-  for (auto _ : state) {
+  for ([[maybe_unused]] auto _ : state) {
     state.PauseTiming();
     warm.applyWaves(frame++);
     level.grid.measureDistances(level.player.position.x, level.player.position.y);
@@ -47,7 +47,7 @@ void BM_Settle(benchmark::State& state, int index) {
 
 void BM_BuildMesh(benchmark::State& state, int index) {
   WaveGrid& grid = warmLevel(index).restored().grid;
-  for (auto _ : state) {
+  for ([[maybe_unused]] auto _ : state) {
     grid.buildMesh();
     benchmark::DoNotOptimize(grid.mesh.vertices.data());
     benchmark::ClobberMemory();
@@ -58,7 +58,7 @@ void BM_BuildMesh(benchmark::State& state, int index) {
 void BM_Upload(benchmark::State& state, int index) {
   WaveGrid& grid = warmLevel(index).restored().grid;
   grid.buildMesh();
-  for (auto _ : state) grid.mesh.upload();
+  for ([[maybe_unused]] auto _ : state) grid.mesh.upload();
 }
 
 }  // namespace

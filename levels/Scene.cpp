@@ -15,12 +15,10 @@ constexpr float kSpacing = 0.5f;
 
 Scene::Scene(GLFWwindow* window, Renderer& renderer, Goal goal)
     : renderer(&renderer),
-      elapsed(0.0f),
       // Only the address of the later member `player` is kept here; it is first used in update.
       input(window, &renderer.camera, &renderer, &player),
       grid(kSpacing),
       player(50.0f, 20.0f),
-      sun(),
       goal(goal) {}
 
 bool Scene::update(float dt) {
@@ -36,6 +34,7 @@ bool Scene::update(float dt) {
   sun.update(dt);
   // The goal test sees the position after the carry.
   const bool won = goal.reached(dt, player.position.x, player.position.y);
+  // NOLINTNEXTLINE(performance-avoid-endl): whoever reads the console through a pipe sees the win at once
   if (won) std::cout << "Finished level in: " << elapsed << std::endl;
   return won;
 }

@@ -14,7 +14,9 @@ WaveGrid::WaveGrid(float spacing) {
   lastPositions.resize(kPoints);
   motions.resize(kPoints, PointMotion{0.0f, 0.0f, 0.0f});
   for (int i = 0; i < kPoints; ++i) {
-    const glm::vec2 rest(static_cast<float>(i % kSide) * spacing, static_cast<float>(i / kSide) * spacing);
+    const int column = i % kSide;
+    const int row = i / kSide;
+    const glm::vec2 rest(static_cast<float>(column) * spacing, static_cast<float>(row) * spacing);
     restPositions[i] = rest;
     positions[i] = rest;
     lastPositions[i] = rest;

@@ -40,6 +40,7 @@ class WaveGrid {
 
   WaveGrid(const WaveGrid&) = delete;
   WaveGrid& operator=(const WaveGrid&) = delete;
+  ~WaveGrid() = default;
 
   // Pushes every point by wave(rest position) * dt. The level's own wave
   // shapes run in SIMD kernels, whether passed plainly or in a WaveFunction;

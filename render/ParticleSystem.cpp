@@ -1,7 +1,6 @@
 // ParticleSystem: emission, ageing with stable removal, motion and the one points draw.
 #include "render/ParticleSystem.h"
 
-#include <algorithm>
 #include <cmath>
 
 std::unique_ptr<ParticleSystem> gParticles;
@@ -40,9 +39,7 @@ void ParticleSystem::update(float dt) {
   }
   // Stable compaction against the new clock; erase keeps the capacity.
   const float now = time;
-  particles.erase(std::remove_if(particles.begin(), particles.end(),
-                                 [now](const Particle& p) { return now >= p.expiry; }),
-                  particles.end());
+  std::erase_if(particles, [now](const Particle& p) { return now >= p.expiry; });
   for (Particle& p : particles) p.position = p.position + p.velocity * dt;
 }
 

@@ -21,6 +21,7 @@ class ParticleSystem {
 
   ParticleSystem(const ParticleSystem&) = delete;
   ParticleSystem& operator=(const ParticleSystem&) = delete;
+  ~ParticleSystem() = default;
 
   void emit(const glm::vec3& position, const glm::vec3& velocity, float lifetime);
   // Advances the clock, drops the expired (stably) and moves the rest.

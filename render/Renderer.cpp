@@ -15,7 +15,7 @@ constexpr float kWindowAspect = 1366.0f / 768.0f;
 
 }  // namespace
 
-Renderer::Renderer() : polygonMode(0), camera(glm::vec3(0, 10, 0), glm::vec3(10, 0, 10)) {
+Renderer::Renderer() : camera(glm::vec3(0, 10, 0), glm::vec3(10, 0, 10)) {
   // The new store exists before the old one (if any) goes.
   gParticles = std::make_unique<ParticleSystem>();
   shaders.reserve(4);
@@ -39,7 +39,7 @@ void Renderer::renderFrame(GLFWwindow* window, WaveGrid& grid, Sun& sun) {
 
   const Shader& marker = shaders[1];
   marker.bind();
-  GLint camPos = glGetUniformLocation(marker.program, "CAM_POS");
+  const GLint camPos = glGetUniformLocation(marker.program, "CAM_POS");
   location = glGetUniformLocation(marker.program, "MVP");
   glUniformMatrix4fv(location, 1, GL_FALSE, &mvp[0][0]);
   glUniform3f(camPos, 0.0f, 0.0f, 8.0f);
@@ -48,7 +48,7 @@ void Renderer::renderFrame(GLFWwindow* window, WaveGrid& grid, Sun& sun) {
   const Shader& particle = shaders[2];
   particle.bind();
   location = glGetUniformLocation(particle.program, "MVP");
-  GLint aspect = glGetUniformLocation(particle.program, "uAspectRatio");
+  const GLint aspect = glGetUniformLocation(particle.program, "uAspectRatio");
   glUniformMatrix4fv(location, 1, GL_FALSE, &mvp[0][0]);
   glUniform1f(aspect, kWindowAspect);
   gParticles->draw();

@@ -17,6 +17,7 @@ class Renderer {
 
   Renderer(const Renderer&) = delete;
   Renderer& operator=(const Renderer&) = delete;
+  ~Renderer() = default;
 
   // Clear, sheet, marker, particles, then swap and poll.
   void renderFrame(GLFWwindow* window, WaveGrid& grid, Sun& sun);

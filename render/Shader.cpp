@@ -27,6 +27,7 @@ bool readSource(const std::string& path, std::string& source) {
 
 // Reports the file and waits for a key (Enter in a console) so the message can be read.
 void reportMissing(const std::string& path) {
+  // NOLINTNEXTLINE(performance-avoid-endl): the line must show before getchar blocks, and reach a pipe at once
   std::cout << "Could not open: " << path << std::endl;
   std::getchar();
 }
@@ -49,7 +50,7 @@ Shader::Shader(const char* name, BlendMode blendMode, GLenum depth) : blend(blen
                             glCreateShader(GL_GEOMETRY_SHADER)};
   // Nothing refers to the stages after a failed open; delete them so they do not leak.
   auto dropStages = [&stages] {
-    for (GLuint stage : stages) glDeleteShader(stage);
+    for (const GLuint stage : stages) glDeleteShader(stage);
   };
 
   std::string sources[3];
@@ -86,7 +87,7 @@ Shader::Shader(const char* name, BlendMode blendMode, GLenum depth) : blend(blen
   glGetProgramiv(linked, GL_INFO_LOG_LENGTH, &length);
   printLog(length, [&](GLint size, char* out) { glGetProgramInfoLog(linked, size, nullptr, out); });
 
-  for (GLuint stage : stages) glDetachShader(linked, stage);
+  for (const GLuint stage : stages) glDetachShader(linked, stage);
   dropStages();
   program = linked;
 }

@@ -4,8 +4,12 @@
 #include "render/Camera.h"
 #include "render/Shader.h"
 #include "render/VertexBuffer.h"
-#include "tests/support/GlContext.h"
+#include "tests/support/GlTest.h"
 #include "tests/support/PrimitiveCount.h"
+#include "tests/support/ScratchFolder.h"
+#include "tests/support/StandardInput.h"
+#include "tests/support/Target.h"
+#include "tools/StdoutCapture.h"
 
 #include <glm/gtc/type_ptr.hpp>
 #include <glm/mat4x4.hpp>
@@ -22,7 +26,7 @@
 
 namespace {
 
-class BeamCull : public testgl::GlTest {};
+class BeamCull : public testsupport::GlTest {};
 
 constexpr int kWidth = 1366;
 constexpr int kHeight = 768;
@@ -38,20 +42,21 @@ std::string readFile(const std::string& path) {
 // The "beam" program as the game loads it, from the repository's shader/ folder; with `defines`, from a
 // scratch copy whose geometry stage has them right after its #version line.
 Shader loadBeam(const std::string& defines = "") {
-  testgl::feedStdin("\n\n\n");
-  std::optional<testgl::TempDir> scratch;
+  testsupport::feedStdin("\n\n\n");
+  std::optional<testsupport::ScratchFolder> scratch;
   if (!defines.empty()) {
     std::string geometry = readFile("shader/beam.gs");
     const std::size_t version = geometry.find("#version");
     EXPECT_NE(version, std::string::npos);
     geometry.insert(geometry.find('\n', version) + 1, defines);
     const std::string vertex = readFile("shader/beam.vs"), fragment = readFile("shader/beam.ps");
-    scratch.emplace();
+    scratch.emplace("shader");
+    scratch->enter();
     scratch->write("shader/beam.vs", vertex);
     scratch->write("shader/beam.ps", fragment);
     scratch->write("shader/beam.gs", geometry);
   }
-  testgl::StdoutCapture console;
+  tools::StdoutCapture console;
   Shader beam("beam", BlendMode{GL_FUNC_ADD, GL_SRC_ALPHA, GL_SRC_ALPHA}, GL_ALWAYS);
   // Four progress lines and no driver log: the sources compile cleanly with these defines.
   EXPECT_EQ(console.finish(),
@@ -71,16 +76,16 @@ struct Picture {
 
 // One frame of the sheet's part: cleared to black, `beam` bound as the game binds it, then `draw`.
 Picture render(const Shader& beam, const glm::mat4& mvp, int samples, const std::function<void()>& draw) {
-  testgl::Target target;
+  testsupport::Target target;
   // Several samples per pixel, like the game's window, resolved into `target` after the draw.
-  std::optional<testgl::Target> multisample;
+  std::optional<testsupport::Target> multisample;
   if (samples > 1) multisample.emplace(kWidth, kHeight, samples);
   glClearColor(0, 0, 0, 1);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   beam.bind();
   glUniformMatrix4fv(glGetUniformLocation(beam.program, "MVP"), 1, GL_FALSE, glm::value_ptr(mvp));
   Picture picture;
-  picture.primitives = testgl::primitivesDuring(draw);
+  picture.primitives = testsupport::primitivesDuring(draw);
   if (multisample) multisample->resolveInto(target);
   picture.rgba = target.pixels();
   glDisableVertexAttribArray(0);

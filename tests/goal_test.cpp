@@ -3,8 +3,9 @@
 #include "actors/RandomGenerator.h"
 #include "actors/Sun.h"
 #include "render/ParticleSystem.h"
-#include "tests/support/GlContext.h"
+#include "tests/support/GlTest.h"
 #include "tests/support/PrimitiveCount.h"
+#include "tests/support/Program.h"
 
 #include <glm/geometric.hpp>
 
@@ -15,7 +16,7 @@
 namespace {
 
 // Each Goal test gets a fresh global store, which needs the GL context.
-using GoalTest = testgl::ParticleStoreTest;
+using GoalTest = testsupport::ParticleStoreTest;
 
 // Declared first: in its own process (ctest) and in a plain run alike, this
 // is the run's first call of Goal::reached, so it sees the first spark.
@@ -155,10 +156,10 @@ const char* const kSunFragment =
 
 // Points that reached the primitive stage during one draw of the marker.
 GLuint drawCounted(Sun& sun, GLuint program) {
-  return testgl::primitivesDuring([&] { sun.drawWith(program); });
+  return testsupport::primitivesDuring([&] { sun.drawWith(program); });
 }
 
-using SunTest = testgl::GlTest;
+using SunTest = testsupport::GlTest;
 
 TEST_F(SunTest, StartsWithOnePointAtOneOneAndItsOwnClock) {
   Sun sun;
@@ -175,7 +176,7 @@ TEST_F(SunTest, StartsWithOnePointAtOneOneAndItsOwnClock) {
 }
 
 TEST_F(SunTest, DrawsOnePointAtWorldOneZeroOneAndFeedsResolutionAndTime) {
-  testgl::Program program(testgl::kScaledVertex, kSunFragment);
+  testsupport::Program program(testsupport::kScaledVertex, kSunFragment);
   Sun sun;
   sun.update(1.25f);
   // Drawn twice: the second draw refills the list rather than adding to it.
@@ -206,7 +207,7 @@ TEST_F(SunTest, DrawsOnePointAtWorldOneZeroOneAndFeedsResolutionAndTime) {
 }
 
 TEST_F(SunTest, ProgramWithoutTheUniformsStillDraws) {
-  testgl::Program program(testgl::kScaledVertex, testgl::kWhiteFragment);
+  testsupport::Program program(testsupport::kScaledVertex, testsupport::kWhiteFragment);
   ASSERT_EQ(glGetUniformLocation(program.program, "iResolution"), -1);
   Sun sun;
   EXPECT_EQ(drawCounted(sun, program.program), 1u);

@@ -3,7 +3,8 @@
 #include "actors/Player.h"
 #include "actors/WaylandCursor.h"
 #include "render/Renderer.h"
-#include "tests/support/GlContext.h"
+#include "tests/support/GlTest.h"
+#include "tests/support/QuietRenderer.h"
 #include "tests/support/SteeringCases.h"
 
 #define GLFW_EXPOSE_NATIVE_X11
@@ -29,7 +30,7 @@ constexpr double kFarY = 900;
 
 // A second, visible window without a context: GLFW only reads its cursor and
 // keys, while GL calls keep going to the harness's hidden context.
-class InputTest : public testgl::GlTest {
+class InputTest : public testsupport::GlTest {
  protected:
   void SetUp() override {
     GlTest::SetUp();
@@ -41,7 +42,7 @@ class InputTest : public testgl::GlTest {
         << "the input tests put the pointer outside the 1366 x 768 window and need a screen of at least "
         << kWindowX + static_cast<int>(kFarX) + 1 << " x " << kWindowY + static_cast<int>(kFarY) + 1
         << " pixels (scripts/test makes 1920 x 1080); this screen is " << width << " x " << height;
-    renderer = testgl::quietRenderer();
+    renderer = testsupport::quietRenderer();
     glfwDefaultWindowHints();
     glfwWindowHint(GLFW_CLIENT_API, GLFW_NO_API);
     glfwWindowHint(GLFW_VISIBLE, GLFW_TRUE);
@@ -107,7 +108,7 @@ class InputTest : public testgl::GlTest {
 };
 
 TEST_F(InputTest, CursorOffsetFromTheCentreBecomesTheTargetVelocity) {
-  for (const testcases::Steering& c : testcases::kSteering) {
+  for (const testsupport::Steering& c : testsupport::kSteering) {
     const glm::vec2 t = steerFrom(c.x, c.y);
     EXPECT_NEAR(t.x, c.target.x, c.tolerance) << c.what;
     EXPECT_NEAR(t.y, c.target.y, c.tolerance) << c.what;

@@ -21,9 +21,9 @@
 namespace {
 
 using sheet_kernels::Path;
-using sinecases::bits;
-using sinecases::fromBits;
-using sinecases::kLimitBits;
+using testsupport::bits;
+using testsupport::fromBits;
+using testsupport::kLimitBits;
 
 // The arguments are the bit patterns i kStride for i = 0 .. kLast, taken in
 // chunks of a multiple of 8 as the kernels ask.
@@ -51,7 +51,7 @@ void collectSlow(const Path& path, const std::vector<float>& x, std::size_t coun
   for (std::size_t i = 0; i < count; i += 8) {
     if (path.table().sines(x.data() + i, out, 8) == 0) continue;
     for (std::size_t k = i; k < i + 8; ++k)
-      if (sinecases::tookSlowPath(path, x[k])) slow.push_back(bits(x[k]));
+      if (testsupport::tookSlowPath(path, x[k])) slow.push_back(bits(x[k]));
   }
 }
 
@@ -70,7 +70,7 @@ void work(const std::vector<const Path*>& paths, std::atomic<std::uint64_t>& nex
     for (std::size_t i = 0; i < padded; ++i)
       x[i] = fromBits(static_cast<std::uint32_t>((first + std::min(i, count - 1)) * kStride));
     for (std::size_t i = 0; i < padded; ++i) {
-      want[i] = sinecases::librarySine(x[i]);
+      want[i] = testsupport::librarySine(x[i]);
       negative[i] = -x[i];
     }
     for (std::size_t p = 0; p < paths.size(); ++p) {
@@ -106,7 +106,7 @@ std::string listing(const std::vector<std::uint32_t>& arguments) {
 // as an odd library sine does (glibc's and MinGW's are); the sample test
 // holds the negative ones against the library itself.
 TEST(KernelSineExhaustive, EveryFloatOfTheFastRangeGivesTheLibrarysFloatOnEveryPath) {
-  const std::vector<const Path*> paths = sinecases::runnablePaths();
+  const std::vector<const Path*> paths = testsupport::runnablePaths();
   ASSERT_FALSE(paths.empty()) << "no kernel path runs on this CPU";
   const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
   Findings findings;
@@ -128,7 +128,7 @@ TEST(KernelSineExhaustive, EveryFloatOfTheFastRangeGivesTheLibrarysFloatOnEveryP
   // Every path takes the library at the same arguments (its doubles are the
   // same bits), and the emulated sample's table lists exactly those.
   std::vector<std::uint32_t> table;
-  for (std::uint32_t b : sinecases::kSlowArguments)
+  for (std::uint32_t b : testsupport::kSlowArguments)
     if (b % kStride == 0) table.push_back(b);
   for (std::size_t p = 0; p < paths.size(); ++p) {
     std::vector<std::uint32_t>& slow = findings.slow[p];

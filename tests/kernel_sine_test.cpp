@@ -16,10 +16,10 @@
 namespace {
 
 using sheet_kernels::Path;
-using sinecases::bits;
-using sinecases::fromBits;
-using sinecases::kLimit;
-using sinecases::kLimitBits;
+using testsupport::bits;
+using testsupport::fromBits;
+using testsupport::kLimit;
+using testsupport::kLimitBits;
 
 constexpr float kInf = std::numeric_limits<float>::infinity();
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
@@ -86,11 +86,11 @@ const Edge kEdges[] = {
 
 TEST_P(KernelSine, EdgeRowsGiveTheLibrarysBitsAndTakeItWhereTheyMust) {
   for (const Edge& edge : kEdges) {
-    const float want = sinecases::librarySine(edge.x);
+    const float want = testsupport::librarySine(edge.x);
     const std::vector<float> got = sines(GetParam(), std::vector<float>(8, edge.x));
     EXPECT_EQ(bits(got[0]), bits(want)) << "sin(" << show(edge.x) << ") gave " << show(got[0]) << ", the library "
                                         << show(want);
-    EXPECT_EQ(sinecases::tookSlowPath(GetParam(), edge.x), edge.library)
+    EXPECT_EQ(testsupport::tookSlowPath(GetParam(), edge.x), edge.library)
         << "sin(" << show(edge.x) << ") " << (edge.library ? "must" : "need not") << " take the library's sin";
   }
 }
@@ -155,17 +155,17 @@ TEST_P(KernelSine, ASampleOfTheFastRangeGivesTheLibrarysBits) {
   std::size_t mismatches = 0;
   const std::vector<float> got = sines(GetParam(), x);
   for (std::size_t i = 0; i < x.size(); ++i) {
-    if (bits(got[i]) == bits(sinecases::librarySine(x[i]))) continue;
+    if (bits(got[i]) == bits(testsupport::librarySine(x[i]))) continue;
     if (++mismatches <= 10)
       ADD_FAILURE() << "sin(" << show(x[i]) << ") gave " << show(got[i]) << ", the library "
-                    << show(sinecases::librarySine(x[i]));
+                    << show(testsupport::librarySine(x[i]));
   }
   EXPECT_EQ(mismatches, 0u) << "of " << x.size();
-  for (std::uint32_t b : sinecases::kSlowArguments) {
+  for (std::uint32_t b : testsupport::kSlowArguments) {
     for (const float v : {fromBits(b), -fromBits(b)}) {
       const std::vector<float> one = sines(GetParam(), std::vector<float>(8, v));
-      EXPECT_EQ(bits(one[0]), bits(sinecases::librarySine(v))) << "sin(" << show(v) << ")";
-      EXPECT_TRUE(sinecases::tookSlowPath(GetParam(), v)) << "sin(" << show(v) << ") no longer takes the library";
+      EXPECT_EQ(bits(one[0]), bits(testsupport::librarySine(v))) << "sin(" << show(v) << ")";
+      EXPECT_TRUE(testsupport::tookSlowPath(GetParam(), v)) << "sin(" << show(v) << ") no longer takes the library";
     }
   }
 }

@@ -1,7 +1,8 @@
 // ParticleSystem: expiry against the advanced clock, stable removal, motion, the clock's wrap, storage and the upload.
 #include "render/ParticleSystem.h"
-#include "tests/support/GlContext.h"
+#include "tests/support/GlTest.h"
 #include "tests/support/PrimitiveCount.h"
+#include "tests/support/Program.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -12,7 +13,7 @@
 
 namespace {
 
-class ParticleStore : public testgl::GlTest {
+class ParticleStore : public testsupport::GlTest {
  protected:
   void SetUp() override {
     GlTest::SetUp();
@@ -26,7 +27,7 @@ class ParticleStore : public testgl::GlTest {
 
   // Points that reached the primitive stage during `draw`.
   GLuint drawCounted() {
-    return testgl::primitivesDuring([&] { store->draw(); });
+    return testsupport::primitivesDuring([&] { store->draw(); });
   }
 
   std::unique_ptr<ParticleSystem> store;
@@ -118,7 +119,7 @@ TEST_F(ParticleStore, SteadyPlayReusesTheParticleStorage) {
 }
 
 TEST_F(ParticleStore, DrawWithNoParticlesUploadsNothingAndDrawsNoPoint) {
-  testgl::Program program(testgl::kScaledVertex, testgl::kWhiteFragment);
+  testsupport::Program program(testsupport::kScaledVertex, testsupport::kWhiteFragment);
   EXPECT_EQ(drawCounted(), 0u);
   GLint bound = 0, size = -1;
   glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &bound);
@@ -128,7 +129,7 @@ TEST_F(ParticleStore, DrawWithNoParticlesUploadsNothingAndDrawsNoPoint) {
 }
 
 TEST_F(ParticleStore, DrawUploadsThePositionsOldestFirstAndDrawsOnePointEach) {
-  testgl::Program program(testgl::kScaledVertex, testgl::kWhiteFragment);
+  testsupport::Program program(testsupport::kScaledVertex, testsupport::kWhiteFragment);
   store->emit({1, 2, 3}, {0, 0, 0}, 5.0f);
   store->emit({4, 5, 6}, {0, 0, 0}, 5.0f);
   store->emit({7, 8, 9}, {0, 0, 0}, 5.0f);
@@ -143,7 +144,7 @@ TEST_F(ParticleStore, DrawUploadsThePositionsOldestFirstAndDrawsOnePointEach) {
 }
 
 TEST_F(ParticleStore, RedrawRefillsTheVertexListInPlace) {
-  testgl::Program program(testgl::kScaledVertex, testgl::kWhiteFragment);
+  testsupport::Program program(testsupport::kScaledVertex, testsupport::kWhiteFragment);
   for (int i = 0; i < 5; ++i) store->emit({static_cast<float>(i), 0, 0}, {0, 0, 0}, i < 3 ? 1.0f : 2.0f);
   EXPECT_EQ(drawCounted(), 5u);
   const std::size_t capacity = store->vertexBuffer.vertices.capacity();

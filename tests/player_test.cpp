@@ -1,7 +1,7 @@
 // Player: the fixed-step steering, the trail particle it drops and the move that follows.
 #include "actors/Player.h"
 #include "render/ParticleSystem.h"
-#include "tests/support/GlContext.h"
+#include "tests/support/GlTest.h"
 
 #include <glm/geometric.hpp>
 
@@ -10,7 +10,7 @@
 namespace {
 
 // Each test gets a fresh global store, which needs the GL context.
-using PlayerTest = testgl::ParticleStoreTest;
+using PlayerTest = testsupport::ParticleStoreTest;
 
 TEST_F(PlayerTest, StartsAtItsPointAtRest) {
   Player player(50.0f, 20.0f);

@@ -14,6 +14,8 @@
 
 namespace {
 
+namespace reference = testsupport::reference;
+
 // The kernel and exact tests compare the fast sheet with a reference that the
 // same compiler built for the same CPU, so a difference both share (x87's long
 // intermediates, another sine, a compiler's own folding) passes them. The
@@ -39,7 +41,7 @@ void PrintTo(const Golden& golden, std::ostream* out) { *out << "World0" << gold
 struct Hash {
   std::uint64_t value = 14695981039346656037u;
   void add(float f) {
-    const std::uint32_t b = sheetcases::bits(f);
+    const std::uint32_t b = testsupport::bits(f);
     for (int shift = 0; shift < 32; shift += 8) {
       value ^= (b >> shift) & 0xffu;
       value *= 1099511628211u;
@@ -76,15 +78,15 @@ TEST_P(ReferenceHash, IsTheSameOnEveryBuild) {
   Hash hash;
   float elapsed = 0.0f;
   glm::vec2 carried(50, 20);
-  constexpr int kPlayerCount = sizeof sheetcases::kPlayers / sizeof sheetcases::kPlayers[0];
+  constexpr int kPlayerCount = sizeof testsupport::kPlayers / sizeof testsupport::kPlayers[0];
   int frame = 0;
   for (int checkpoint = 0; checkpoint < KANU_REFERENCE_CHECKPOINTS; ++checkpoint) {
     for (; frame < kCheckpoints[checkpoint]; ++frame) {
-      const float dt = sheetcases::kFrameTimes[frame % (sizeof sheetcases::kFrameTimes / sizeof(float))];
+      const float dt = testsupport::kFrameTimes[frame % (sizeof testsupport::kFrameTimes / sizeof(float))];
       for (const reference::Wave& w : reference::levelWaves(level, elapsed)) sheet.applyWave(w, dt);
       elapsed = elapsed + dt;
       const int which = frame % kPlayerCount;
-      const glm::vec2 player = which == kPlayerCount - 1 ? carried : sheetcases::kPlayers[which];
+      const glm::vec2 player = which == kPlayerCount - 1 ? carried : testsupport::kPlayers[which];
       sheet.measureDistances(player.x, player.y);
       const glm::vec2 carry = sheet.settle(dt);
       hash.add(carry.x);

@@ -3,15 +3,19 @@
 #include "physics/WaveGrid.h"
 #include "render/ParticleSystem.h"
 #include "render/Renderer.h"
-#include "tests/support/GlContext.h"
-#include "tests/support/StartUpLines.h"
+#include "tests/support/GlTest.h"
+#include "tests/support/GlWindow.h"
+#include "tests/support/StandardInput.h"
+#include "tests/support/Target.h"
+#include "tools/StartUpLines.h"
+#include "tools/StdoutCapture.h"
 
 #include <cstdlib>
 #include <string>
 
 namespace {
 
-using testgl::GlTest;
+using testsupport::GlTest;
 
 // Loads the real shaders from the repository's shader/ folder.
 class RendererTest : public GlTest {
@@ -19,14 +23,14 @@ class RendererTest : public GlTest {
   void SetUp() override {
     GlTest::SetUp();
     // A missing source would wait for a key; never let a test hang on it.
-    testgl::feedStdin("\n\n\n");
+    testsupport::feedStdin("\n\n\n");
   }
 };
 
 TEST_F(RendererTest, StartupPrintsTheTwelveLinesOfThreeCleanLoads) {
-  testgl::StdoutCapture out;
+  tools::StdoutCapture out;
   Renderer renderer;
-  EXPECT_EQ(out.finish(), testcases::startUpText());
+  EXPECT_EQ(out.finish(), tools::startUpText());
   ASSERT_EQ(renderer.shaders.size(), 3u);
   EXPECT_GE(renderer.shaders.capacity(), 4u);
   EXPECT_EQ(renderer.polygonMode, 0);
@@ -84,9 +88,9 @@ int brightness(const std::vector<unsigned char>& p) { return p[0] + p[1] + p[2];
 
 TEST_F(RendererTest, FrameShowsTheSheetAndEndsWithAttributesDisabled) {
   Frame f;
-  testgl::Target target;
+  testsupport::Target target;
   f.renderer.camera.follow(40.0f, 60.0f);
-  f.renderer.renderFrame(testgl::window(), f.grid, f.sun);
+  f.renderer.renderFrame(testsupport::window(), f.grid, f.sun);
 
   std::vector<unsigned char> all = target.pixels();
   int green = 0;
@@ -107,20 +111,20 @@ TEST_F(RendererTest, FrameShowsTheSheetAndEndsWithAttributesDisabled) {
 
 TEST_F(RendererTest, MarkerOverSheetAndParticlesOverMarker) {
   Frame f;
-  testgl::Target target;
+  testsupport::Target target;
   // Above the marker's point (1, 1): compare the centre pixel as each layer is added.
   f.renderer.camera.follow(1.0f, 1.0f);
   f.sun.points.clear();
-  f.renderer.renderFrame(testgl::window(), f.grid, f.sun);
+  f.renderer.renderFrame(testsupport::window(), f.grid, f.sun);
   const std::vector<unsigned char> sheetOnly = target.pixel(683, 384);
 
   f.sun.points.push_back({1.0f, 1.0f});
-  f.renderer.renderFrame(testgl::window(), f.grid, f.sun);
+  f.renderer.renderFrame(testsupport::window(), f.grid, f.sun);
   const std::vector<unsigned char> withMarker = target.pixel(683, 384);
   EXPECT_GT(brightness(withMarker), brightness(sheetOnly)) << "the additive marker lights the centre";
 
   gParticles->emit({1.0f, 0.0f, 1.0f}, {0, 0, 0}, 1.0f);
-  f.renderer.renderFrame(testgl::window(), f.grid, f.sun);
+  f.renderer.renderFrame(testsupport::window(), f.grid, f.sun);
   const std::vector<unsigned char> withParticle = target.pixel(683, 384);
   EXPECT_NE(withParticle, withMarker) << "a particle is drawn over the marker";
 }

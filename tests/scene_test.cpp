@@ -3,7 +3,10 @@
 #include "levels/Worlds.h"
 #include "render/ParticleSystem.h"
 #include "render/Renderer.h"
-#include "tests/support/GlContext.h"
+#include "tests/support/GlTest.h"
+#include "tests/support/GlWindow.h"
+#include "tests/support/QuietRenderer.h"
+#include "tools/StdoutCapture.h"
 
 #include <GLFW/glfw3.h>
 #include <glm/geometric.hpp>
@@ -18,11 +21,11 @@ using Physics::Ring;
 using Physics::RingPair;
 using Physics::Swell;
 
-class SceneTest : public testgl::GlTest {
+class SceneTest : public testsupport::GlTest {
  protected:
   void SetUp() override {
     GlTest::SetUp();
-    renderer = testgl::quietRenderer();
+    renderer = testsupport::quietRenderer();
   }
   std::unique_ptr<Renderer> renderer;
 };
@@ -33,7 +36,7 @@ struct Drift {
 };
 
 TEST_F(SceneTest, OneFrameCarriesThePlayerAfterTheCameraFollowedIt) {
-  Scene scene(testgl::window(), *renderer, Goal{{40, 60}, 2});
+  Scene scene(testsupport::window(), *renderer, Goal{{40, 60}, 2});
   scene.grid.applyWave(Drift{}, 0.1f);
   const std::size_t before = gParticles->particles.size();
   EXPECT_FALSE(scene.update(0.1f));
@@ -50,18 +53,18 @@ TEST_F(SceneTest, OneFrameCarriesThePlayerAfterTheCameraFollowedIt) {
 
 TEST_F(SceneTest, TheCarryThatBringsThePlayerInWinsThatFrame) {
   // 2.05 from the centre before the carry, about 1.957 after it.
-  Scene scene(testgl::window(), *renderer, Goal{{52.05f, 20.0f}, 2.0f});
+  Scene scene(testsupport::window(), *renderer, Goal{{52.05f, 20.0f}, 2.0f});
   scene.grid.applyWave(Drift{}, 0.1f);
-  testgl::StdoutCapture out;
+  tools::StdoutCapture out;
   EXPECT_TRUE(scene.update(0.1f));
   EXPECT_EQ(out.finish(), "Finished level in: 0.1\n");
 }
 
 TEST_F(SceneTest, ZeroFrameTimeStillRunsEveryStep) {
-  Scene scene(testgl::window(), *renderer, Goal{{50.0f, 21.0f}, 2.0f});
+  Scene scene(testsupport::window(), *renderer, Goal{{50.0f, 21.0f}, 2.0f});
   scene.player.targetVelocity = {1.0f, 0.0f};
   const std::size_t before = gParticles->particles.size();
-  testgl::StdoutCapture out;
+  tools::StdoutCapture out;
   EXPECT_TRUE(scene.update(0.0f)) << "the goal test is still made";
   EXPECT_EQ(out.finish(), "Finished level in: 0\n");
   EXPECT_EQ(scene.player.position, glm::vec2(50.0f, 20.0f));
@@ -82,17 +85,17 @@ TEST_F(SceneTest, WinLineWritesTheElapsedTimeInDefaultNotation) {
       {1234567.0f, 0.0f, "Finished level in: 1.23457e+06\n"},
   };
   for (const auto& c : cases) {
-    Scene scene(testgl::window(), *renderer, Goal{{50.0f, 20.0f}, 2.0f});
+    Scene scene(testsupport::window(), *renderer, Goal{{50.0f, 20.0f}, 2.0f});
     scene.elapsed = c.elapsed;
-    testgl::StdoutCapture out;
+    tools::StdoutCapture out;
     EXPECT_TRUE(scene.update(c.dt));
     EXPECT_EQ(out.finish(), c.line);
   }
 }
 
 TEST_F(SceneTest, ExactlyAtTheRadiusIsNotAWin) {
-  Scene scene(testgl::window(), *renderer, Goal{{50.0f, 22.0f}, 2.0f});
-  testgl::StdoutCapture out;
+  Scene scene(testsupport::window(), *renderer, Goal{{50.0f, 22.0f}, 2.0f});
+  tools::StdoutCapture out;
   EXPECT_FALSE(scene.update(0.0f));
   EXPECT_EQ(out.finish(), "");
 }
@@ -116,7 +119,7 @@ TEST_F(SceneTest, WorldOneRingOnlyStrictlyBetweenOneAndThirtyPointFiveSeconds) {
     bool ring;
   } cases[] = {{0.0f, false}, {1.0f, false}, {1.001f, true}, {15.0f, true}, {30.49f, true}, {30.5f, false}, {40.0f, false}};
   for (const auto& c : cases) {
-    World01 level(testgl::window(), *renderer);
+    World01 level(testsupport::window(), *renderer);
     std::vector<WaveFunction> waves;
     if (c.ring) waves.push_back(Ring{{50.1f, 50.1f}, c.e});
     expectWaves(level, c.e, dt, waves, ("World01 at e = " + std::to_string(c.e)).c_str());
@@ -125,7 +128,7 @@ TEST_F(SceneTest, WorldOneRingOnlyStrictlyBetweenOneAndThirtyPointFiveSeconds) {
 
 TEST_F(SceneTest, WorldTwoSwellsAlwaysWithPhaseE) {
   for (float e : {0.0f, 2.5f, 100.0f}) {
-    World02 level(testgl::window(), *renderer);
+    World02 level(testsupport::window(), *renderer);
     expectWaves(level, e, 0.25f, {Swell{{80.1f, 50.1f}, e}}, "World02");
   }
 }
@@ -133,7 +136,7 @@ TEST_F(SceneTest, WorldTwoSwellsAlwaysWithPhaseE) {
 TEST_F(SceneTest, WorldThreeAddsTheFasterPairOnlyAfterFourPointFive) {
   const glm::vec2 a(50.1f, 50.1f), b(30.1f, 45.1f);
   for (float e : {0.0f, 4.5f, 4.6f, 10.0f}) {
-    World03 level(testgl::window(), *renderer);
+    World03 level(testsupport::window(), *renderer);
     std::vector<WaveFunction> waves{RingPair{Ring{a, e * 1.2f}, Ring{b, e * 1.2f}}};
     if (e > 4.5f) waves.push_back(RingPair{Ring{a, e * 1.4f - 4.5f}, Ring{b, e * 1.4f - 4.5f}});
     expectWaves(level, e, 0.25f, waves, ("World03 at e = " + std::to_string(e)).c_str());
@@ -141,7 +144,7 @@ TEST_F(SceneTest, WorldThreeAddsTheFasterPairOnlyAfterFourPointFive) {
 }
 
 TEST_F(SceneTest, ZeroFrameTimeWavesMoveNothing) {
-  World03 level(testgl::window(), *renderer);
+  World03 level(testsupport::window(), *renderer);
   level.elapsed = 6.0f;
   level.update(0.0f);
   EXPECT_TRUE(level.grid.positions == level.grid.restPositions);
@@ -165,21 +168,21 @@ float stepUnsteered(Scene& level, float dt) {
 
 TEST_F(SceneTest, AStallCountsAsAQuarterSecondAndNoLongerThrowsThePlayer) {
   // World03 played unsteered at 10 frames per second to 16.5 s, where a ten second stop used to win it.
-  World03 played(testgl::window(), *renderer);
+  World03 played(testsupport::window(), *renderer);
   while (played.elapsed < 16.5f) stepUnsteered(played, frameSeconds(0, 100));
 
   // A quarter second of play from there, at 40 frames per second.
-  World03 quarter(testgl::window(), *renderer);
+  World03 quarter(testsupport::window(), *renderer);
   copyPlay(played, quarter);
   const glm::vec2 start = quarter.player.position;
   for (int i = 0; i < 10; ++i) stepUnsteered(quarter, frameSeconds(0, 25));
   const float quarterOfPlay = glm::length(quarter.player.position - start);
 
   // The same moment followed by a ten second stop, as the loop hands it on and as the raw clock measures it.
-  World03 capped(testgl::window(), *renderer);
+  World03 capped(testsupport::window(), *renderer);
   copyPlay(played, capped);
   const float cappedStall = stepUnsteered(capped, frameSeconds(0, 10000));
-  World03 raw(testgl::window(), *renderer);
+  World03 raw(testsupport::window(), *renderer);
   copyPlay(played, raw);
   const float rawStall = stepUnsteered(raw, 10.0f);
 
@@ -190,19 +193,19 @@ TEST_F(SceneTest, AStallCountsAsAQuarterSecondAndNoLongerThrowsThePlayer) {
 }
 
 TEST_F(SceneTest, LevelsAreBuiltByIndexFreshEachTime) {
-  std::unique_ptr<Scene> first = buildLevel(0, testgl::window(), *renderer);
+  std::unique_ptr<Scene> first = buildLevel(0, testsupport::window(), *renderer);
   ASSERT_NE(dynamic_cast<World01*>(first.get()), nullptr);
   first->elapsed = 12.0f;
   first->player.position = {1, 1};
-  std::unique_ptr<Scene> again = buildLevel(0, testgl::window(), *renderer);
+  std::unique_ptr<Scene> again = buildLevel(0, testsupport::window(), *renderer);
   EXPECT_EQ(again->elapsed, 0.0f);
   EXPECT_EQ(again->player.position, glm::vec2(50, 20));
   EXPECT_EQ(again->goal.position, glm::vec2(40, 60));
   EXPECT_EQ(again->goal.radius, 2.0f);
-  EXPECT_NE(dynamic_cast<World02*>(buildLevel(1, testgl::window(), *renderer).get()), nullptr);
-  EXPECT_NE(dynamic_cast<World03*>(buildLevel(2, testgl::window(), *renderer).get()), nullptr);
-  EXPECT_EQ(buildLevel(3, testgl::window(), *renderer), nullptr);
-  EXPECT_EQ(buildLevel(-1, testgl::window(), *renderer), nullptr);
+  EXPECT_NE(dynamic_cast<World02*>(buildLevel(1, testsupport::window(), *renderer).get()), nullptr);
+  EXPECT_NE(dynamic_cast<World03*>(buildLevel(2, testsupport::window(), *renderer).get()), nullptr);
+  EXPECT_EQ(buildLevel(3, testsupport::window(), *renderer), nullptr);
+  EXPECT_EQ(buildLevel(-1, testsupport::window(), *renderer), nullptr);
 }
 
 }  // namespace

@@ -1,8 +1,11 @@
 // The game's nine shader sources: clean loads, the uniforms the game sets, and what they draw.
 #include "render/Shader.h"
 #include "render/VertexBuffer.h"
-#include "tests/support/GlContext.h"
-#include "tests/support/StartUpLines.h"
+#include "tests/support/GlTest.h"
+#include "tests/support/StandardInput.h"
+#include "tests/support/Target.h"
+#include "tools/StartUpLines.h"
+#include "tools/StdoutCapture.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
@@ -16,7 +19,7 @@
 namespace {
 
 // Names the cases apart from other GL tests.
-class ShaderSources : public testgl::GlTest {};
+class ShaderSources : public testsupport::GlTest {};
 
 // The three programs as the game builds them, in its order; loaded from the repository's shader/.
 struct GameShaders {
@@ -26,7 +29,7 @@ struct GameShaders {
 };
 
 // Run from elsewhere than the repository root, a missing file would wait for a key; give it some.
-void neverWaitForAKey() { testgl::feedStdin("\n\n\n\n\n\n"); }
+void neverWaitForAKey() { testsupport::feedStdin("\n\n\n\n\n\n"); }
 
 // The game's view: straight down from height 10 over the origin, world +z up the screen and
 // -x to the right. World (x, 0, z) lands on pixel ((1 - 0.05625 x) * 683, (1 + z / 10) * 384).
@@ -54,10 +57,10 @@ bool black(const std::vector<unsigned char>& rgba) { return rgba[0] == 0 && rgba
 
 TEST_F(ShaderSources, TheThreeGameProgramsLoadCleanlyInOrder) {
   neverWaitForAKey();
-  testgl::StdoutCapture capture;
+  tools::StdoutCapture capture;
   GameShaders shaders;
   // Mesa reports nothing for clean sources, so any log text here is a warning or an error.
-  EXPECT_EQ(capture.finish(), testcases::startUpText());
+  EXPECT_EQ(capture.finish(), tools::startUpText());
 }
 
 struct UniformCase {
@@ -92,7 +95,7 @@ TEST_F(ShaderSources, EveryProgramLinksAndKeepsTheUniformsTheGameSets) {
 TEST_F(ShaderSources, ParticlesAreRoundBrightSpotsAtTheirProjectedPoints) {
   neverWaitForAKey();
   GameShaders shaders;
-  testgl::Target target;
+  testsupport::Target target;
   VertexBuffer mesh;
   clearToBlack();
   shaders.particle.bind();
@@ -132,7 +135,7 @@ struct BeamCase {
 TEST_F(ShaderSources, BeamDrawsTheSegmentAsALineOfItsColourAndThickness) {
   neverWaitForAKey();
   GameShaders shaders;
-  testgl::Target target;
+  testsupport::Target target;
   VertexBuffer mesh;
   const BeamCase cases[] = {
       // The game's thin green: 0.02 units are under a pixel, yet the line shows, a few pixels wide at most.
@@ -181,7 +184,7 @@ TEST_F(ShaderSources, BeamDrawsTheSegmentAsALineOfItsColourAndThickness) {
 TEST_F(ShaderSources, TheSunIsARoundAnimatedGlowAroundItsPoint) {
   neverWaitForAKey();
   GameShaders shaders;
-  testgl::Target target;
+  testsupport::Target target;
   VertexBuffer mesh;
   auto frame = [&](float time) {
     clearToBlack();

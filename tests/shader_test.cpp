@@ -1,6 +1,9 @@
 // Shader: what loading prints and reads, the program it leaves, binding, and ownership of the program.
 #include "render/Shader.h"
-#include "tests/support/GlContext.h"
+#include "tests/support/GlTest.h"
+#include "tests/support/ScratchFolder.h"
+#include "tests/support/StandardInput.h"
+#include "tools/StdoutCapture.h"
 
 #include <sys/stat.h>
 
@@ -14,7 +17,7 @@
 
 namespace {
 
-class ShaderLoad : public testgl::GlTest {};
+class ShaderLoad : public testsupport::GlTest {};
 
 static_assert(!std::is_copy_constructible_v<Shader> && !std::is_copy_assignable_v<Shader>);
 static_assert(std::is_nothrow_move_constructible_v<Shader> && std::is_nothrow_move_assignable_v<Shader>);
@@ -48,7 +51,7 @@ class CompilerComplaintsExpected {
 };
 
 // Writes shader/x.{vs,ps,gs} into the test's directory; an empty optional leaves that file out.
-void writeX(const testgl::TempDir& dir, std::optional<std::string> vs, std::optional<std::string> ps,
+void writeX(const testsupport::ScratchFolder& dir, std::optional<std::string> vs, std::optional<std::string> ps,
             std::optional<std::string> gs) {
   if (vs) dir.write("shader/x.vs", *vs);
   if (ps) dir.write("shader/x.ps", *ps);
@@ -87,7 +90,7 @@ std::string between(const std::string& text, const std::string& from, const std:
 
 // Loads shader/x without its lines reaching the console (test failures must still get there).
 Shader quietly(BlendMode blend, GLenum depth) {
-  testgl::StdoutCapture capture;
+  tools::StdoutCapture capture;
   return Shader("x", blend, depth);
 }
 
@@ -98,9 +101,10 @@ GLint programValue(GLuint program, GLenum name) {
 }
 
 TEST_F(ShaderLoad, CleanLoadPrintsFourLinesAndLeavesALinkedProgramWithItsStagesLetGo) {
-  testgl::TempDir dir;
+  testsupport::ScratchFolder dir{"shader"};
+  dir.enter();
   writeX(dir, kVertex, kFragment, kGeometry);
-  testgl::StdoutCapture capture;
+  tools::StdoutCapture capture;
   const Shader shader("x", {GL_FUNC_ADD, GL_SRC_ALPHA, GL_SRC_ALPHA}, GL_ALWAYS);
   EXPECT_EQ(capture.finish(), compiling(".vs") + compiling(".ps") + compiling(".gs") + "Linking program\n");
 
@@ -120,7 +124,7 @@ TEST_F(ShaderLoad, CleanLoadPrintsFourLinesAndLeavesALinkedProgramWithItsStagesL
 enum class Entry { File, Missing, Directory, Fifo };
 
 // Puts `entry` at `relative` in the test's directory, the file holding `text`.
-void place(const testgl::TempDir& dir, const std::string& relative, Entry entry, const std::string& text) {
+void place(const testsupport::ScratchFolder& dir, const std::string& relative, Entry entry, const std::string& text) {
   const std::filesystem::path path = std::filesystem::path(dir.path) / relative;
   std::filesystem::create_directories(path.parent_path());
   if (entry == Entry::File) dir.write(relative, text);
@@ -154,12 +158,13 @@ TEST_F(ShaderLoad, AMissingVertexOrGeometryFileIsReportedOnceWaitsForOneKeyAndBu
   };
   for (const MissingCase& c : cases) {
     SCOPED_TRACE(c.label);
-    testgl::TempDir dir;
+    testsupport::ScratchFolder dir{"shader"};
+    dir.enter();
     place(dir, "shader/x.vs", c.vs, kVertex);
     place(dir, "shader/x.ps", c.ps, kFragment);
     place(dir, "shader/x.gs", c.gs, kGeometry);
-    testgl::feedStdin("ab");
-    testgl::StdoutCapture capture;
+    testsupport::feedStdin("ab");
+    tools::StdoutCapture capture;
     const Shader shader("x", {GL_FUNC_ADD, GL_ONE_MINUS_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA}, GL_LEQUAL);
     EXPECT_EQ(capture.finish(), std::string("Could not open: ") + c.reported + "\n");
     // Exactly one character was waited for.
@@ -187,10 +192,11 @@ TEST_F(ShaderLoad, AMissingFragmentFileIsSilentAndTheEmptySourceIsCompiledAndLin
       {"no .ps", Entry::Missing}, {".ps a directory", Entry::Directory}, {".ps a FIFO", Entry::Fifo}};
   for (const auto& [label, entry] : cases) {
     SCOPED_TRACE(label);
-    testgl::TempDir dir;
+    testsupport::ScratchFolder dir{"shader"};
+    dir.enter();
     writeX(dir, kVertex, std::nullopt, kGeometry);
     place(dir, "shader/x.ps", entry, "");
-    testgl::StdoutCapture capture;
+    tools::StdoutCapture capture;
     const Shader shader("x", kAdd, GL_ALWAYS);
     const std::string out = capture.finish();
 
@@ -207,9 +213,10 @@ TEST_F(ShaderLoad, AMissingFragmentFileIsSilentAndTheEmptySourceIsCompiledAndLin
 
 TEST_F(ShaderLoad, ASourceThatFailsToCompileIsLoggedAndStillEndsInAProgram) {
   CompilerComplaintsExpected complaints;
-  testgl::TempDir dir;
+  testsupport::ScratchFolder dir{"shader"};
+  dir.enter();
   writeX(dir, "#version 330 core\nvoid main() { nope; }\n", kFragment, kGeometry);
-  testgl::StdoutCapture capture;
+  tools::StdoutCapture capture;
   const Shader shader("x", kAdd, GL_ALWAYS);
   const std::string out = capture.finish();
 
@@ -238,9 +245,10 @@ TEST_F(ShaderLoad, LinesAreJoinedAfterANewlineEachWithNoneAfterTheLast) {
 
   for (const std::string& file : {lines, lines + "\n"}) {
     SCOPED_TRACE(file.back() == '\n' ? "with a final newline" : "without a final newline");
-    testgl::TempDir dir;
+    testsupport::ScratchFolder dir{"shader"};
+    dir.enter();
     writeX(dir, kVertex, file, kGeometry);
-    testgl::StdoutCapture capture;
+    tools::StdoutCapture capture;
     const Shader shader("x", kAdd, GL_ALWAYS);
     EXPECT_EQ(between(capture.finish(), compiling(".ps"), compiling(".gs")), expected + "\n");
   }
@@ -294,7 +302,8 @@ TEST_F(ShaderLoad, EveryBindSetsProgramBlendDepthAndAttributeZeroAgain) {
       // Neither the equation, unequal factors nor the depth function is fixed inside bind().
       {"other", {GL_FUNC_SUBTRACT, GL_SRC_COLOR, GL_ONE_MINUS_DST_ALPHA}, GL_LEQUAL},
   };
-  testgl::TempDir dir;
+  testsupport::ScratchFolder dir{"shader"};
+  dir.enter();
   writeX(dir, kVertex, kFragment, kGeometry);
   for (const BindCase& c : cases) {
     SCOPED_TRACE(c.label);
@@ -311,7 +320,8 @@ TEST_F(ShaderLoad, EveryBindSetsProgramBlendDepthAndAttributeZeroAgain) {
 }
 
 TEST_F(ShaderLoad, MovingHandsTheProgramOverAndItIsDeletedOnce) {
-  testgl::TempDir dir;
+  testsupport::ScratchFolder dir{"shader"};
+  dir.enter();
   writeX(dir, kVertex, kFragment, kGeometry);
   GLuint name = 0;
   {

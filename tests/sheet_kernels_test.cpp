@@ -19,11 +19,13 @@
 
 namespace {
 
+namespace reference = testsupport::reference;
+
 using sheet_kernels::Path;
 using sheet_kernels::Table;
-using sheetcases::bits;
-using sheetcases::firstDifference;
-using sheetcases::sameBits;
+using testsupport::bits;
+using testsupport::firstDifference;
+using testsupport::sameBits;
 using Shape = reference::Wave::Shape;
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
@@ -115,8 +117,8 @@ class KernelTest : public ::testing::Test {
   std::vector<glm::vec3> referenceMesh;
 };
 
-const auto kPaths = ::testing::ValuesIn(sheet_kernels::paths().begin(), sheet_kernels::paths().end());
-std::string pathName(const ::testing::TestParamInfo<Path>& info) { return info.param.name; }
+const auto kPaths = testsupport::everyPath();
+using testsupport::pathName;
 
 // A level's schedule from a start time, so a few frames reach each of its
 // phases: World01's ring as it starts and ends, World03's second pair.
@@ -137,13 +139,13 @@ TEST_P(LevelWaves, EveryStretchMatchesTheReference) {
     FastSheet fast(plain);
     float elapsed = stretch.start;
     glm::vec2 carried(50, 20);
-    constexpr int kPlayerCount = sizeof sheetcases::kPlayers / sizeof sheetcases::kPlayers[0];
+    constexpr int kPlayerCount = sizeof testsupport::kPlayers / sizeof testsupport::kPlayers[0];
     for (int n = 0; n < KANU_KERNEL_FRAMES; ++n) {
       SCOPED_TRACE("World0" + std::to_string(stretch.level + 1) + ", frame " + std::to_string(n) + ", elapsed " +
                    std::to_string(elapsed));
-      const float dt = sheetcases::kFrameTimes[n % (sizeof sheetcases::kFrameTimes / sizeof(float))];
+      const float dt = testsupport::kFrameTimes[n % (sizeof testsupport::kFrameTimes / sizeof(float))];
       const int which = n % kPlayerCount;
-      const glm::vec2 player = which == kPlayerCount - 1 ? carried : sheetcases::kPlayers[which];
+      const glm::vec2 player = which == kPlayerCount - 1 ? carried : testsupport::kPlayers[which];
       glm::vec2 carry;
       ASSERT_TRUE(frame(table, fast, plain, reference::levelWaves(stretch.level, elapsed), dt, player, &carry));
       elapsed = elapsed + dt;

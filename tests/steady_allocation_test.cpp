@@ -2,7 +2,9 @@
 #include "levels/Worlds.h"
 #include "render/ParticleSystem.h"
 #include "render/Renderer.h"
-#include "tests/support/GlContext.h"
+#include "tests/support/GlTest.h"
+#include "tests/support/GlWindow.h"
+#include "tests/support/QuietRenderer.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -48,11 +50,11 @@ void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::f
 
 namespace {
 
-class SteadyAllocationTest : public testgl::GlTest {
+class SteadyAllocationTest : public testsupport::GlTest {
  protected:
   void SetUp() override {
     GlTest::SetUp();
-    renderer = testgl::quietRenderer();
+    renderer = testsupport::quietRenderer();
   }
   void TearDown() override {
     renderer.reset();
@@ -71,14 +73,14 @@ TEST_F(SteadyAllocationTest, FramesOfEveryLevelAllocateNothing) {
   for (int level = 0; level < 3; ++level) {
     SCOPED_TRACE(level);
     const long unbuilt = gNews.load();
-    std::unique_ptr<Scene> scene = buildLevel(level, testgl::window(), *renderer);
+    std::unique_ptr<Scene> scene = buildLevel(level, testsupport::window(), *renderer);
     ASSERT_NE(scene, nullptr);
     ASSERT_GT(gNews.load(), unbuilt) << "the counter misses the level's own arrays";
     // Finishing the level writes a console line; keep the check to frames of play.
     const auto frame = [&](bool drawn) {
       scene->update(kDt);
       scene->grid.buildMesh();
-      if (drawn) scene->draw(testgl::window());
+      if (drawn) scene->draw(testsupport::window());
     };
     for (int f = 0; f < 180; ++f) frame(f % 30 == 0);
 

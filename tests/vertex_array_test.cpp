@@ -1,6 +1,6 @@
 // VertexArray: ownership of the one vertex array name and its binding.
 #include "render/VertexArray.h"
-#include "tests/support/GlContext.h"
+#include "tests/support/GlTest.h"
 
 #include <optional>
 #include <type_traits>
@@ -18,7 +18,7 @@ GLuint boundVertexArray() {
 }
 
 // Deleting the bound vertex array unbinds it: the harness's own goes back in place after each test.
-class VertexArrayTest : public testgl::GlTest {
+class VertexArrayTest : public testsupport::GlTest {
  protected:
   void SetUp() override {
     GlTest::SetUp();

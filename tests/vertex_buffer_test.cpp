@@ -1,12 +1,12 @@
 // VertexBuffer: ownership of the GL name and what an upload leaves in GL.
 #include "render/VertexBuffer.h"
-#include "tests/support/GlContext.h"
+#include "tests/support/GlTest.h"
 
 #include <type_traits>
 
 namespace {
 
-using testgl::GlTest;
+using testsupport::GlTest;
 
 static_assert(!std::is_copy_constructible_v<VertexBuffer> && !std::is_copy_assignable_v<VertexBuffer>);
 static_assert(std::is_nothrow_move_constructible_v<VertexBuffer> && std::is_nothrow_move_assignable_v<VertexBuffer>);

@@ -2,7 +2,7 @@
 #include "levels/Worlds.h"
 #include "physics/WaveGrid.h"
 #include "physics/kernels/SheetKernels.h"
-#include "tests/support/GlContext.h"
+#include "tests/support/GlTest.h"
 #include "tests/support/ReferenceSheet.h"
 #include "tests/support/SheetCases.h"
 
@@ -17,6 +17,8 @@
 
 namespace {
 
+namespace reference = testsupport::reference;
+
 using sheet_kernels::Path;
 using Physics::Ring;
 using Physics::RingPair;
@@ -24,18 +26,17 @@ using Physics::Swell;
 
 constexpr int kPoints = WaveGrid::kPoints;
 
-using sheetcases::bits;
-using sheetcases::firstDifference;
-using sheetcases::kFrameTimes;
-using sheetcases::kPlayers;
-using sheetcases::sameBits;
+using testsupport::bits;
+using testsupport::firstDifference;
+using testsupport::kFrameTimes;
+using testsupport::kPlayers;
+using testsupport::sameBits;
 
-// Every kernel path this build compiled, for the tests' parameters.
-const auto kPaths = ::testing::ValuesIn(sheet_kernels::paths().begin(), sheet_kernels::paths().end());
-std::string pathName(const ::testing::TestParamInfo<Path>& info) { return info.param.name; }
+const auto kPaths = testsupport::everyPath();
+using testsupport::pathName;
 
 // Forces one kernel path for the test, back to the preferred one afterwards.
-class ExactTest : public testgl::GlTest {
+class ExactTest : public testsupport::GlTest {
  protected:
   void force(const Path& path) {
     if (!path.supported()) GTEST_SKIP() << "this CPU cannot run the " << path.name << " path";

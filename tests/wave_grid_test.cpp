@@ -1,8 +1,11 @@
 // WaveGrid: the sheet's layout, pushes, relaxation, the carry of the nearest points, and the line mesh in GL.
 #include "physics/WaveGrid.h"
 #include "render/Shader.h"
-#include "tests/support/GlContext.h"
+#include "tests/support/GlTest.h"
 #include "tests/support/PrimitiveCount.h"
+#include "tests/support/ScratchFolder.h"
+#include "tests/support/Target.h"
+#include "tools/StdoutCapture.h"
 
 #include <glm/gtc/type_ptr.hpp>
 
@@ -25,7 +28,7 @@ constexpr int kSide = WaveGrid::kSide;
 constexpr int kPoints = WaveGrid::kPoints;
 constexpr std::size_t kVertices = WaveGrid::kMeshVertices;
 
-class WaveGridTest : public testgl::GlTest {};
+class WaveGridTest : public testsupport::GlTest {};
 
 int column(int i) { return i % kSide; }
 int row(int i) { return i / kSide; }
@@ -260,11 +263,12 @@ void main() { colour = uColor; }
 
 // Loads the probe through Shader from a scratch shader/ folder, as the game loads "beam".
 Shader loadProbe() {
-  testgl::TempDir dir;
+  testsupport::ScratchFolder dir{"shader"};
+  dir.enter();
   dir.write("shader/probe.vs", kProbeVertex);
   dir.write("shader/probe.gs", kProbeGeometry);
   dir.write("shader/probe.ps", kProbeFragment);
-  testgl::StdoutCapture quiet;
+  tools::StdoutCapture quiet;
   Shader shader("probe", BlendMode{GL_FUNC_ADD, GL_SRC_ALPHA, GL_SRC_ALPHA}, GL_ALWAYS);
   const std::string log = quiet.finish();
   GLint linked = GL_FALSE;
@@ -285,7 +289,7 @@ TEST_F(WaveGridTest, DrawUploadsEverySegmentInLatticeOrderAndSetsTheUniforms) {
   for (int k = 0; k < 16; ++k) glm::value_ptr(mvp)[k] = static_cast<float>(k + 1) / 64.0f;
 
   glUseProgram(probe.program);
-  const GLuint primitives = testgl::primitivesDuring([&] { grid.draw(probe, mvp); });
+  const GLuint primitives = testsupport::primitivesDuring([&] { grid.draw(probe, mvp); });
   // 255 rows of 255 right-hand and 256 upward segments, drawn as lines.
   EXPECT_EQ(primitives, 130'305u);
 
@@ -334,7 +338,7 @@ TEST_F(WaveGridTest, DrawPaintsTheSheetWhereItsPointsAre) {
   Shader probe = loadProbe();
   ASSERT_NE(probe.program, 0u);
   WaveGrid grid(0.5f);
-  testgl::Target target;
+  testsupport::Target target;
   glClearColor(0, 0, 0, 0);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   // World (x, 0, z) to clip (x / 127.5 - 1, z / 63.75 - 1): the sheet fills the left half.

@@ -13,6 +13,8 @@
 
 namespace {
 
+namespace reference = testsupport::reference;
+
 using Physics::CircularWave;
 using Physics::Single;
 using Physics::Sinus;

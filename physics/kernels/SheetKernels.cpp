@@ -7,13 +7,6 @@
 
 namespace sheet_kernels {
 
-// Each kernel file defines its table; the build defines KANU_KERNEL_<NAME>
-// for the files it compiled (physics/kernels/CMakeLists.txt).
-const Table& avx2Table();
-const Table& sse2Table();
-const Table& neonTable();
-const Table& portableTable();
-
 namespace {
 
 [[maybe_unused]] bool always() { return true; }

@@ -48,6 +48,14 @@ struct Table {
   void (*sinesInDouble)(const float* x, double* out, std::size_t count);
 };
 
+// Each kernel file defines its table; the build defines KANU_KERNEL_<NAME>
+// for the files it compiled (physics/kernels/CMakeLists.txt), and only those
+// tables exist. Declared here so every definition is checked against them.
+const Table& avx2Table();
+const Table& sse2Table();
+const Table& neonTable();
+const Table& portableTable();
+
 // One kernel table this build compiled, and whether this CPU can run it.
 struct Path {
   const char* name;

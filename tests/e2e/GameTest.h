@@ -1,11 +1,11 @@
 // Fixture for the end-to-end tests: the real game binary in the X server of DISPLAY, its window, and the pilot.
 #pragma once
 
-#include "tests/e2e/GameProcess.h"
-#include "tests/e2e/Pilot.h"
-#include "tests/e2e/Vision.h"
-#include "tests/e2e/XSession.h"
-#include "tests/support/StartUpLines.h"
+#include "tools/GameProcess.h"
+#include "tools/Pilot.h"
+#include "tools/StartUpLines.h"
+#include "tools/Vision.h"
+#include "tools/XSession.h"
 
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
@@ -19,7 +19,8 @@ namespace e2e {
 
 using namespace std::chrono_literals;
 
-using testcases::startUpLines;
+// The pilot and its parts are the product's tools; the tests call them by their plain names.
+using namespace tools;
 
 inline std::vector<std::string> texts(const std::vector<Line>& lines) {
   std::vector<std::string> out;

@@ -1,7 +1,7 @@
 // The installed game: `cmake --install` into a temporary prefix, its launcher (what it says, the signals it passes on), menu entry, icons, manual page, metainfo and shader files.
 #include "tests/e2e/GameTest.h"
-#include "tests/e2e/Image.h"
 #include "tests/support/ScratchFolder.h"
+#include "tools/Image.h"
 
 #include <signal.h>
 #include <sys/wait.h>

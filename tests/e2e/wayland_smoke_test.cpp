@@ -1,9 +1,9 @@
 // The game under a Wayland compositor with Debian's Wayland GLFW: it starts, keeps running and draws the sheet.
-#include "tests/e2e/GameProcess.h"
-#include "tests/e2e/Image.h"
-#include "tests/e2e/Vision.h"
 #include "tests/support/ScratchFolder.h"
-#include "tests/support/StartUpLines.h"
+#include "tools/GameProcess.h"
+#include "tools/Image.h"
+#include "tools/StartUpLines.h"
+#include "tools/Vision.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +18,7 @@ namespace e2e {
 namespace {
 
 using namespace std::chrono_literals;
+using namespace tools;
 
 // Nothing drives the game here: the pilot's input and pictures go through X11.
 // scripts/test starts a headless weston with its debug protocols (for the
@@ -56,7 +57,7 @@ TEST(WaylandNative, TheGameStartsKeepsRunningAndDrawsTheSheet) {
 
   GameProcess game(KANU_GAME, KANU_SOURCE_DIR, {"LD_LIBRARY_PATH=" + glfw});
   ASSERT_TRUE(game.started());
-  ASSERT_TRUE(game.waitForLine(testcases::startUpLines().size() - 1, 30s))
+  ASSERT_TRUE(game.waitForLine(tools::startUpLines().size() - 1, 30s))
       << "the start-up did not finish; it printed:\n" << printed(game) << "standard error: " << game.errors();
   const Clock::time_point started = Clock::now();
 
@@ -76,7 +77,7 @@ TEST(WaylandNative, TheGameStartsKeepsRunningAndDrawsTheSheet) {
   // Still running a few seconds on, and nothing printed but the start-up lines ("Failed to initialize GLEW" is not).
   std::this_thread::sleep_until(started + 3s);
   EXPECT_TRUE(game.running()) << "standard error: " << game.errors();
-  EXPECT_EQ(printed(game), testcases::startUpText());
+  EXPECT_EQ(printed(game), tools::startUpText());
 
   // No Esc can be sent without an input device: a signal ends it.
   ASSERT_TRUE(game.signal(SIGTERM));

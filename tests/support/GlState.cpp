@@ -4,7 +4,7 @@
 #include <iterator>
 #include <sstream>
 
-namespace testgl {
+namespace testsupport {
 namespace {
 
 using Values = std::vector<double>;
@@ -135,4 +135,4 @@ void GlState::restore() const {
   for (std::size_t n = 0; n < std::size(kItems); ++n) kItems[n].write(values_[n]);
 }
 
-}  // namespace testgl
+}  // namespace testsupport

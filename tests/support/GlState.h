@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace testgl {
+namespace testsupport {
 
 // A snapshot of the context state a test can leave behind: polygon mode, blend, depth,
 // culling, scissor, program, vertex array and attribute arrays, buffer and framebuffer
@@ -26,4 +26,4 @@ class GlState {
   std::vector<std::vector<double>> values_;
 };
 
-}  // namespace testgl
+}  // namespace testsupport

@@ -5,7 +5,7 @@
 
 #include <utility>
 
-namespace testgl {
+namespace testsupport {
 
 // The points, lines or triangles that reached the primitive stage while `draw()` ran.
 template <class Draw>
@@ -20,4 +20,4 @@ GLuint primitivesDuring(Draw&& draw) {
   return count;
 }
 
-}  // namespace testgl
+}  // namespace testsupport

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstddef>
 
-namespace reference {
+namespace testsupport::reference {
 namespace {
 
 constexpr int kSide = 256;
@@ -187,4 +187,4 @@ void Sheet::buildMesh(std::vector<glm::vec3>& vertices) const {
   }
 }
 
-}  // namespace reference
+}  // namespace testsupport::reference

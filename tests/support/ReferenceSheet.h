@@ -6,7 +6,7 @@
 
 #include <vector>
 
-namespace reference {
+namespace testsupport::reference {
 
 // One wave of a level's schedule: a ring, a sinusoid, or a pair of rings.
 struct Wave {
@@ -49,4 +49,4 @@ class Sheet {
   std::vector<Record> records;
 };
 
-}  // namespace reference
+}  // namespace testsupport::reference

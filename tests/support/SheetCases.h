@@ -1,13 +1,16 @@
-// The frame times, player positions, bit comparisons and path names shared by the two comparisons of the fast sheet with the reference.
+// The kernel paths by name, the frame times, player positions and bit comparisons shared by the two comparisons of the fast sheet with the reference.
 #pragma once
 
 #include "physics/kernels/SheetKernels.h"
 
 #include <glm/vec2.hpp>
+#include <gtest/gtest.h>
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <ostream>
+#include <string>
 #include <vector>
 
 namespace sheet_kernels {
@@ -17,13 +20,14 @@ inline void PrintTo(const Path& path, std::ostream* out) { *out << path.name; }
 
 }  // namespace sheet_kernels
 
-namespace sheetcases {
+namespace testsupport {
 
-inline std::uint32_t bits(float f) {
-  std::uint32_t b;
-  std::memcpy(&b, &f, sizeof b);
-  return b;
-}
+// Every kernel path this build compiled, as the tests' parameters, each named after its path.
+inline auto everyPath() { return ::testing::ValuesIn(sheet_kernels::paths().begin(), sheet_kernels::paths().end()); }
+inline std::string pathName(const ::testing::TestParamInfo<sheet_kernels::Path>& info) { return info.param.name; }
+
+// A float's bit pattern.
+constexpr std::uint32_t bits(float f) { return std::bit_cast<std::uint32_t>(f); }
 
 inline bool sameBits(glm::vec2 a, glm::vec2 b) { return bits(a.x) == bits(b.x) && bits(a.y) == bits(b.y); }
 
@@ -52,4 +56,4 @@ inline const glm::vec2 kPlayers[] = {{50, 20},       {45.5f, 47}, {50.25f, 20.25
                                      {60.3f, 60.3f}, {42, 42},    {50.25f, 20},     {-10, 140},
                                      {200, 60},      {64, -3},    {0, 0}};
 
-}  // namespace sheetcases
+}  // namespace testsupport

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "physics/kernels/SheetKernels.h"
+#include "tests/support/SheetCases.h"
 #include "tests/support/SineSlowArguments.h"
 
 #include <bit>
@@ -9,13 +10,12 @@
 #include <cstdint>
 #include <vector>
 
-namespace sinecases {
+namespace testsupport {
 
 // The float every path must give.
 inline float librarySine(float x) { return static_cast<float>(std::sin(static_cast<double>(x))); }
 
 constexpr float fromBits(std::uint32_t b) { return std::bit_cast<float>(b); }
-constexpr std::uint32_t bits(float f) { return std::bit_cast<std::uint32_t>(f); }
 
 // The positive floats of the fast range, +0 to 2^20, are the bit patterns 0 to kLimitBits.
 inline constexpr float kLimit = 0x1p20f;
@@ -37,4 +37,4 @@ inline bool tookSlowPath(const sheet_kernels::Path& path, float x) {
   return path.table().sines(in, out, 8) != 0;
 }
 
-}  // namespace sinecases
+}  // namespace testsupport

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-namespace sinecases {
+namespace testsupport {
 
 // Bit patterns: +0, then those whose double lies in the band around a float
 // rounding boundary. The emulated sample takes each of them with both signs.
@@ -11,4 +11,4 @@ inline constexpr std::uint32_t kSlowArguments[] = {0x0,        0x3a1285ff, 0x3dc
                                                    0x3fa0fa4e, 0x401f2100, 0x42d44528, 0x4371ade3, 0x45a8abb3,
                                                    0x4605b1c7, 0x46199998, 0x47ae93a5, 0x4967cb9b, 0x497d25c7};
 
-}  // namespace sinecases
+}  // namespace testsupport

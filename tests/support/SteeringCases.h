@@ -3,7 +3,7 @@
 
 #include <glm/vec2.hpp>
 
-namespace testcases {
+namespace testsupport {
 
 struct Steering {
   const char* what;
@@ -23,4 +23,4 @@ inline constexpr Steering kSteering[] = {
     {"the top-left corner, saturated", 0, 0, {3.2688f, 1.8378f}, 1e-3f},
 };
 
-}  // namespace testcases
+}  // namespace testsupport
