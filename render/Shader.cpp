@@ -2,6 +2,7 @@
 #include "render/Shader.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -12,7 +13,11 @@ namespace {
 
 // Every line is appended as "\n" + line: the source starts with a newline and
 // has none after its last line, so a final newline in the file makes no difference.
+// Only a regular file (or a link to one) counts as opened: a directory opens but reads as nothing, and
+// opening a FIFO would wait for a writer that never comes.
 bool readSource(const std::string& path, std::string& source) {
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(path, error)) return false;
   std::ifstream file(path);
   if (!file.is_open()) return false;
   std::string line;

@@ -1,19 +1,31 @@
-# Shared by the scripts (test, play, bench, cross-test, lint, package, prove-package): package set-up, build folders and the virtual X server.
+# Shared by the scripts (test, play, bench, cross-test, lint, package, prove-package) and .ci/run: packages,
+# jobs, usage errors, build folders, the virtual X servers and ctest's totals.
 # shellcheck shell=bash
+# The package sets and usage texts below are read by the scripts that source this file.
+# shellcheck disable=SC2034
 
 # The package sets the scripts ask for; each script names only the sets it needs.
-KANU_GAME_PACKAGES=(cmake g++ make pkg-config libglfw3-dev libglew-dev libglm-dev libgl1-mesa-dri)
+# What runs a build on this machine, whichever CPU it builds for (GLM is headers only, for all).
+KANU_BUILD_TOOLS=(cmake make pkg-config libglm-dev)
+# The game alone: the build tools, the compiler, GLFW, GLEW and Mesa's GL driver.
+KANU_GAME_PACKAGES=("${KANU_BUILD_TOOLS[@]}" g++ libglfw3-dev libglew-dev libgl1-mesa-dri)
+# The pilot and the X tools (pictures, films, pointer and keys) and the virtual X server.
 KANU_TOOL_PACKAGES=(libpng-dev libgif-dev libimagequant-dev libx11-dev libxtst-dev xvfb xauth)
-KANU_TEST_PACKAGES=(libgtest-dev libbenchmark-dev desktop-file-utils openbox x11-utils man-db appstream)
-KANU_PACKAGES=("${KANU_GAME_PACKAGES[@]}" "${KANU_TOOL_PACKAGES[@]}" "${KANU_TEST_PACKAGES[@]}")
+# A configure with the tests and benchmarks on (the default) finds these.
+KANU_TEST_PACKAGES=(libgtest-dev libbenchmark-dev)
+# What scripts/test runs beside the test binaries: the desktop file, manual page and metainfo
+# checks, xprop and xmessage.
+KANU_CHECK_PACKAGES=(desktop-file-utils man-db appstream x11-utils)
+# The window manager stage: openbox and fc-cache, which builds the font caches openbox waits for.
+KANU_WM_PACKAGES=(openbox fontconfig x11-utils)
 
-# Installs whichever Debian package named is missing (all of KANU_PACKAGES when none is named).
-# A name with an architecture (libglfw3-dev:arm64) adds that architecture first. apt waits up to
-# ten minutes for a lock that another apt holds instead of failing at once.
+# Installs whichever of the Debian packages named is missing. A name with an architecture
+# (libglfw3-dev:arm64) adds that architecture first. apt waits up to ten minutes for a lock that
+# another apt holds instead of failing at once.
 ensure_packages() {
   local wanted=("$@") missing=() p
-  [[ ${#wanted[@]} -gt 0 ]] || wanted=("${KANU_PACKAGES[@]}")
-  for p in "${wanted[@]}"; do
+  [[ ${#wanted[@]} -gt 0 ]] || return 0
+  for p in $(printf '%s\n' "${wanted[@]}" | sort -u); do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
   done
   [[ ${#missing[@]} -eq 0 ]] && return 0
@@ -38,18 +50,56 @@ ensure_packages() {
   DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get "${wait[@]}" install -y -qq "${missing[@]}"
 }
 
-# Starts one more Xvfb on a display of its own choosing: its process id goes
-# to KANU_NEW_XVFB_PID and its display (":N") to KANU_NEW_DISPLAY.
-# -displayfd makes the server pick a free number and write it once it is ready,
-# so runs started together never race for the same display. -noreset keeps it
-# up when its last client leaves: a reset refuses the connections that the
-# next test makes meanwhile.
+# The parallel jobs of builds and ctest: KANU_JOBS, else every core.
+kanu_jobs() {
+  local jobs=${KANU_JOBS:-$(nproc)}
+  [[ $jobs =~ ^[1-9][0-9]*$ ]] || { echo "KANU_JOBS must be a positive whole number, not \"$jobs\"" >&2; return 2; }
+  echo "$jobs"
+}
+
+# Bad usage: the script's usage (its function `usage`) on standard error, after the complaint $1; status 2.
+usage_error() {
+  [[ -z ${1:-} ]] || echo "$(basename "$0"): $1" >&2
+  usage >&2
+  exit 2
+}
+
+# What every script's usage says of the environment it reads.
+KANU_ENVIRONMENT_USAGE="KANU_JOBS sets the parallel jobs of builds and tests (default: every core)."
+KANU_DISPLAY_USAGE="KANU_DISPLAY=N starts the first virtual X server on display :N (the next on :N+1, and so
+on) instead of a free number the server picks; the script fails if such a display is taken."
+
+# The display argument of the next X server a script starts, in KANU_CHOSEN_DISPLAY: none without
+# KANU_DISPLAY (the server picks a free number through -displayfd, so runs started together never
+# race for one), else ":N" for KANU_DISPLAY, KANU_DISPLAY + 1, ... in the order the servers start.
+# Fails with the reason when that display is taken.
+KANU_CHOSEN_DISPLAY=()
+kanuXServerCount=0
+choose_display() {
+  KANU_CHOSEN_DISPLAY=()
+  [[ -n ${KANU_DISPLAY:-} ]] || return 0
+  [[ $KANU_DISPLAY =~ ^[0-9]+$ ]] || { echo "KANU_DISPLAY must be a display number, not \"$KANU_DISPLAY\"" >&2; return 2; }
+  local number=$((KANU_DISPLAY + kanuXServerCount))
+  kanuXServerCount=$((kanuXServerCount + 1))
+  if [[ -e /tmp/.X$number-lock || -e /tmp/.X11-unix/X$number ]]; then
+    echo "display :$number is taken (KANU_DISPLAY=$KANU_DISPLAY); choose another number, or unset KANU_DISPLAY" >&2
+    return 1
+  fi
+  KANU_CHOSEN_DISPLAY=(":$number")
+}
+
+# Starts one more Xvfb, on the display choose_display gives: its process id goes to
+# KANU_NEW_XVFB_PID and its display (":N") to KANU_NEW_DISPLAY. The server writes the number to
+# -displayfd once it is ready. -noreset keeps it up when its last client leaves: a reset refuses
+# the connections that the next test makes meanwhile.
 KANU_NEW_XVFB_PID=""
 KANU_NEW_DISPLAY=""
 new_xvfb() {
   local numberFile
+  choose_display || return
   numberFile=$(mktemp)
-  Xvfb -displayfd 3 -screen 0 1920x1080x24 +extension GLX -nolisten tcp -noreset 3>"$numberFile" >/dev/null 2>&1 &
+  Xvfb "${KANU_CHOSEN_DISPLAY[@]}" -displayfd 3 -screen 0 1920x1080x24 +extension GLX -nolisten tcp -noreset \
+    3>"$numberFile" >/dev/null 2>&1 &
   KANU_NEW_XVFB_PID=$!
   local n=""
   for _ in $(seq 200); do
@@ -59,7 +109,7 @@ new_xvfb() {
     sleep 0.05
   done
   rm -f "$numberFile"
-  [[ -n $n ]] || { echo "Xvfb did not start" >&2; return 1; }
+  [[ -n $n ]] || { echo "Xvfb did not start ${KANU_CHOSEN_DISPLAY[*]}" >&2; return 1; }
   KANU_NEW_DISPLAY=":$n"
 }
 
@@ -96,4 +146,36 @@ configure() {
     generator=(-G Ninja)
   fi
   cmake -S . -B "$folder" "${generator[@]}" "$@" >/dev/null
+}
+
+# ctest's totals line in the log $1 ("100% tests passed, 0 tests failed out of 412") as "PASSED FAILED";
+# nothing when the log has none (ctest did not get as far).
+ctest_totals() {
+  sed -nE 's/^[0-9]+% tests passed, ([0-9]+) tests? failed out of ([0-9]+)$/\1 \2/p' "$1" | tail -n 1 |
+    awk '{ print $2 - $1, $1 }'
+}
+
+# LeakSanitizer's own failure: its tracer crashed (seen under heavy load), so nothing was checked.
+# A leak it found reads "ERROR: LeakSanitizer: detected memory leaks" and is never retried.
+KANU_LSAN_CRASH="LeakSanitizer has encountered a fatal error"
+
+# The failed tests of the last ctest run in build folder $1 whose output holds KANU_LSAN_CRASH, one a line.
+lsan_crashed_tests() {
+  local folder=$1 name
+  local failedList=$folder/Testing/Temporary/LastTestsFailed.log log=$folder/Testing/Temporary/LastTest.log
+  [[ -f $failedList && -f $log ]] || return 0
+  while IFS= read -r name; do
+    # Each test's block in LastTest.log runs from "N/M Testing: NAME" to its "end time" line.
+    awk -v name="$name" -v crash="$KANU_LSAN_CRASH" '
+      $0 ~ /^[0-9]+\/[0-9]+ Testing: / { inside = (substr($0, index($0, ": ") + 2) == name) }
+      inside && index($0, crash) { found = 1 }
+      END { exit !found }' "$log" && echo "$name"
+  done < <(sed 's/^[0-9]*://' "$failedList")
+}
+
+# A regular expression that matches exactly the names on standard input.
+exact_names_regex() {
+  local names
+  names=$(sed 's/[][\\.^$*+?(){}|]/\\&/g' | paste -sd '|')
+  echo "^($names)\$"
 }

@@ -32,16 +32,17 @@ start_compositor() {
 }
 
 # Starts Xwayland as a client of that compositor (weston's own --xwayland always
-# takes display :0); -displayfd picks a free display and says so once the
-# server is ready. Its process id goes to KANU_XWAYLAND_PID, its display to
+# takes display :0), on the display choose_display gives; -displayfd says
+# which once the server is ready. Its process id goes to KANU_XWAYLAND_PID, its display to
 # KANU_XWAYLAND_DISPLAY.
 KANU_XWAYLAND_PID=""
 KANU_XWAYLAND_DISPLAY=""
 start_xwayland() {
   local numberFile="$KANU_WAYLAND_RUNTIME/display" n=""
+  choose_display || return
   : >"$numberFile"
   XDG_RUNTIME_DIR=$KANU_WAYLAND_RUNTIME WAYLAND_DISPLAY=$KANU_WAYLAND_SOCKET \
-    Xwayland -displayfd 3 -nolisten tcp -noreset 3>"$numberFile" >"$KANU_WAYLAND_RUNTIME/xwayland.log" 2>&1 &
+    Xwayland "${KANU_CHOSEN_DISPLAY[@]}" -displayfd 3 -nolisten tcp -noreset 3>"$numberFile" >"$KANU_WAYLAND_RUNTIME/xwayland.log" 2>&1 &
   KANU_XWAYLAND_PID=$!
   for _ in $(seq 200); do
     n=$(tr -dc '0-9' <"$numberFile")

@@ -5,10 +5,14 @@
 #include "tests/support/StandardInput.h"
 #include "tools/StdoutCapture.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -116,27 +120,49 @@ TEST_F(ShaderLoad, CleanLoadPrintsFourLinesAndLeavesALinkedProgramWithItsStagesL
   EXPECT_EQ(shader.depthFunction, static_cast<GLenum>(GL_ALWAYS));
 }
 
+// What stands at a source file's path: the file, nothing, or something that is not a regular file.
+enum class Entry { File, Missing, Directory, Fifo };
+
+// Puts `entry` at `relative` in the test's directory, the file holding `text`.
+void place(const testsupport::ScratchFolder& dir, const std::string& relative, Entry entry, const std::string& text) {
+  const std::filesystem::path path = std::filesystem::path(dir.path) / relative;
+  std::filesystem::create_directories(path.parent_path());
+  if (entry == Entry::File) dir.write(relative, text);
+  if (entry == Entry::Directory) std::filesystem::create_directory(path);
+  if (entry == Entry::Fifo) {
+    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0) << path;
+  }
+}
+
 struct MissingCase {
   const char* label;
-  bool vs, ps, gs;
+  Entry vs, ps, gs;
   const char* reported;
 };
 
+// A directory or a FIFO in place of a file is no source: it is reported like a missing file, and reading
+// a FIFO would wait for a writer for ever.
 TEST_F(ShaderLoad, AMissingVertexOrGeometryFileIsReportedOnceWaitsForOneKeyAndBuildsNothing) {
+  using enum Entry;
   const MissingCase cases[] = {
-      {"no .vs", false, true, true, "shader/x.vs"},
-      {"no .gs", true, true, false, "shader/x.gs"},
-      {"no .vs, no .gs", false, true, false, "shader/x.vs"},
-      {"no .vs, no .ps", false, false, true, "shader/x.vs"},
-      {"no .ps, no .gs", true, false, false, "shader/x.gs"},
+      {"no .vs", Missing, File, File, "shader/x.vs"},
+      {"no .gs", File, File, Missing, "shader/x.gs"},
+      {"no .vs, no .gs", Missing, File, Missing, "shader/x.vs"},
+      {"no .vs, no .ps", Missing, Missing, File, "shader/x.vs"},
+      {"no .ps, no .gs", File, Missing, Missing, "shader/x.gs"},
+      {".vs a directory", Directory, File, File, "shader/x.vs"},
+      {".vs a FIFO", Fifo, File, File, "shader/x.vs"},
+      {".gs a directory", File, File, Directory, "shader/x.gs"},
+      {".gs a FIFO", File, File, Fifo, "shader/x.gs"},
+      {".ps a FIFO, .gs a directory", File, Fifo, Directory, "shader/x.gs"},
   };
   for (const MissingCase& c : cases) {
     SCOPED_TRACE(c.label);
     testsupport::ScratchFolder dir{"shader"};
     dir.enter();
-    writeX(dir, c.vs ? std::optional<std::string>(kVertex) : std::nullopt,
-           c.ps ? std::optional<std::string>(kFragment) : std::nullopt,
-           c.gs ? std::optional<std::string>(kGeometry) : std::nullopt);
+    place(dir, "shader/x.vs", c.vs, kVertex);
+    place(dir, "shader/x.ps", c.ps, kFragment);
+    place(dir, "shader/x.gs", c.gs, kGeometry);
     testsupport::feedStdin("ab");
     tools::StdoutCapture capture;
     const Shader shader("x", {GL_FUNC_ADD, GL_ONE_MINUS_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA}, GL_LEQUAL);
@@ -160,22 +186,29 @@ TEST_F(ShaderLoad, AMissingVertexOrGeometryFileIsReportedOnceWaitsForOneKeyAndBu
 
 TEST_F(ShaderLoad, AMissingFragmentFileIsSilentAndTheEmptySourceIsCompiledAndLinked) {
   CompilerComplaintsExpected complaints;
-  testsupport::ScratchFolder dir{"shader"};
-  dir.enter();
-  writeX(dir, kVertex, std::nullopt, kGeometry);
-  tools::StdoutCapture capture;
-  const Shader shader("x", kAdd, GL_ALWAYS);
-  const std::string out = capture.finish();
-
   const std::string emptyLog = driverLog(GL_FRAGMENT_SHADER, "");
-  const std::string head =
-      compiling(".vs") + compiling(".ps") + logLine(emptyLog) + compiling(".gs") + "Linking program\n";
-  EXPECT_EQ(out.substr(0, head.size()), head);
-  EXPECT_EQ(out.find("Could not open"), std::string::npos);
-  // A program without a fragment main cannot link cleanly, and the linker says so after the last line.
-  EXPECT_GT(out.size(), head.size());
-  EXPECT_TRUE(glIsProgram(shader.program));
-  EXPECT_EQ(programValue(shader.program, GL_ATTACHED_SHADERS), 0);
+  // A directory or a FIFO there reads as no file at all.
+  const std::pair<const char*, Entry> cases[] = {
+      {"no .ps", Entry::Missing}, {".ps a directory", Entry::Directory}, {".ps a FIFO", Entry::Fifo}};
+  for (const auto& [label, entry] : cases) {
+    SCOPED_TRACE(label);
+    testsupport::ScratchFolder dir{"shader"};
+    dir.enter();
+    writeX(dir, kVertex, std::nullopt, kGeometry);
+    place(dir, "shader/x.ps", entry, "");
+    tools::StdoutCapture capture;
+    const Shader shader("x", kAdd, GL_ALWAYS);
+    const std::string out = capture.finish();
+
+    const std::string head =
+        compiling(".vs") + compiling(".ps") + logLine(emptyLog) + compiling(".gs") + "Linking program\n";
+    EXPECT_EQ(out.substr(0, head.size()), head);
+    EXPECT_EQ(out.find("Could not open"), std::string::npos);
+    // A program without a fragment main cannot link cleanly, and the linker says so after the last line.
+    EXPECT_GT(out.size(), head.size());
+    EXPECT_TRUE(glIsProgram(shader.program));
+    EXPECT_EQ(programValue(shader.program, GL_ATTACHED_SHADERS), 0);
+  }
 }
 
 TEST_F(ShaderLoad, ASourceThatFailsToCompileIsLoggedAndStillEndsInAProgram) {

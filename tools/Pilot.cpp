@@ -37,8 +37,8 @@ Vec searchCorner(Vec centre, int n) {
 
 }  // namespace
 
-XWindow showGameWindow(XSession& x) {
-  const XWindow window = x.findWindow("ka nu", std::chrono::seconds(30));
+XWindow showGameWindow(XSession& x, std::chrono::milliseconds wait) {
+  const XWindow window = x.findWindow("ka nu", wait);
   if (window != 0) x.focus(window);
   return window;
 }

@@ -19,8 +19,8 @@ inline constexpr const char* kWinPrefix = "Finished level in: ";
 // After a win the game shows the winning frame for this long before the next level.
 inline constexpr std::chrono::milliseconds kPause{3000};
 
-// The game's window once it shows, 30 s at the most, with the keyboard focus; 0 when it does not show.
-XWindow showGameWindow(XSession& x);
+// The game's window once it shows, `wait` at the most, with the keyboard focus; 0 when it does not show.
+XWindow showGameWindow(XSession& x, std::chrono::milliseconds wait = std::chrono::seconds(30));
 
 class Pilot {
  public:

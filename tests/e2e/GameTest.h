@@ -33,13 +33,15 @@ class GameTest : public ::testing::Test {
   void SetUp() override { ASSERT_TRUE(x.ok()) << "no X server at DISPLAY"; }
 
   // Starts `program` in `directory` (with the standard descriptors in `closed` closed, and those in `unread`
-  // pipes that nobody reads) and waits for its window, which it then focuses.
+  // pipes that nobody reads) and waits for its window, which it then focuses. Its failures are fatal: call it
+  // through ASSERT_NO_FATAL_FAILURE, since what follows uses the pilot that a missing window leaves unset.
   void launch(const std::string& directory = KANU_GAME_DIR, const std::vector<std::string>& environment = {},
               const std::vector<int>& closed = {}, const std::vector<int>& unread = {}) {
     game = std::make_unique<GameProcess>(program, directory, environment, closed, unread);
     ASSERT_TRUE(game->started());
-    window = showGameWindow(x);
-    ASSERT_NE(window, 0ul) << "no window titled \"ka nu\"; standard error: " << game->errors();
+    window = showGameWindow(x, windowWait);
+    ASSERT_NE(window, 0ul) << "no window titled \"ka nu\" after " << windowWait.count()
+                           << " ms; standard error: " << game->errors();
     pilot = std::make_unique<Pilot>(x, *game, window);
   }
 
@@ -84,6 +86,8 @@ class GameTest : public ::testing::Test {
 
   // What launch() starts: the built game, or whatever runs it in the end (the installed launcher execs it).
   std::string program = KANU_GAME;
+  // How long launch() waits for the window.
+  std::chrono::milliseconds windowWait = 30s;
   XSession x;
   std::unique_ptr<GameProcess> game;
   std::unique_ptr<Pilot> pilot;

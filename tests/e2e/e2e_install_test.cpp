@@ -148,8 +148,7 @@ TEST_P(InstalledGame, ItsLauncherPlaysFromAnUnrelatedFolderUntilEsc) {
   ScratchFolder elsewhere("elsewhere");
   ASSERT_FALSE(elsewhere.path.empty());
 
-  launch(elsewhere.path.string());
-  if (HasFatalFailure()) return;
+  ASSERT_NO_FATAL_FAILURE(launch(elsewhere.path.string()));
   // A file it cannot open makes it wait for Enter: no need to wait for the rest of the start-up then.
   const std::optional<Line> first = game->waitForLine(0, 30s);
   ASSERT_TRUE(first) << "no console line; standard error: " << game->errors();
@@ -253,8 +252,7 @@ class InstalledLauncher : public GameTest {
     ASSERT_FALSE(elsewhere.path.empty());
     gamePath = fs::canonical(installed.prefix() / "libexec/kanu/kanu");
     program = wrapper(installed.root.path, installed.launcher, options).string();
-    launch(elsewhere.path.string());
-    if (HasFatalFailure()) return;
+    ASSERT_NO_FATAL_FAILURE(launch(elsewhere.path.string()));
     loaded();
     // The game runs as the launcher's child, not in its place.
     ASSERT_EQ(processesOf(gamePath).size(), 1u) << "no game process of " << gamePath;

@@ -35,7 +35,7 @@ class Play : public GameTest {
 constexpr int kStraightAtRest = 20;
 
 TEST_F(Play, WinningWorld01PrintsTheTimeItTookOnce) {
-  launch();
+  ASSERT_NO_FATAL_FAILURE(launch());
   const Clock::time_point start = loaded();
   EXPECT_GE(straightRows(openingOf(start)), kStraightAtRest);
   ASSERT_TRUE(winTimed(start));
@@ -48,7 +48,7 @@ TEST_F(Play, WinningWorld01PrintsTheTimeItTookOnce) {
 }
 
 TEST_F(Play, WithoutRorCTheWonLevelIsPlayedAgain) {
-  launch();
+  ASSERT_NO_FATAL_FAILURE(launch());
   const std::optional<Line> first = winTimed(loaded());
   ASSERT_TRUE(first);
   const Clock::time_point again = first->time + kPause;
@@ -83,7 +83,7 @@ TEST_F(Play, AfterCEachWinGoesOnAndTheThirdClosesTheGame) {
 }
 
 TEST_F(Play, KeysOneToThreeAndZeroLeaveTheGamePlayable) {
-  launch();
+  ASSERT_NO_FATAL_FAILURE(launch());
   const Clock::time_point start = loaded();
   // The player rests on a sheet at rest: only the polygon mode can change the picture.
   ASSERT_TRUE(pilot->waitForSheet(30s));

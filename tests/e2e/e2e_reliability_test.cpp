@@ -47,7 +47,7 @@ class ClosedConsole : public GameTest, public ::testing::WithParamInterface<Cons
 // may leave its console: it still draws and still listens.
 TEST_P(ClosedConsole, TheGameShowsTheSheetAndEscEndsItWithStatusZero) {
   const ConsoleCase& c = GetParam();
-  launch(KANU_GAME_DIR, {}, c.closed, c.unread);
+  ASSERT_NO_FATAL_FAILURE(launch(KANU_GAME_DIR, {}, c.closed, c.unread));
   EXPECT_TRUE(pilot->waitForSheet(30s)) << "no sheet with " << c.name << "; standard error: " << game->errors();
   EXPECT_EQ(quit(), 0);
 }

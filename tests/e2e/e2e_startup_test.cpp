@@ -5,9 +5,13 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+
+#include <gtest/gtest-spi.h>
 
 namespace e2e {
 namespace {
@@ -15,7 +19,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // What a damaged shader source file is replaced by.
-enum class Damage { Missing, Empty, NotGlsl, Directory };
+enum class Damage { Missing, Empty, NotGlsl, Directory, Fifo };
 
 // A copy of the game's shader folder in a fresh temporary directory, with one file damaged.
 class DamagedTree {
@@ -29,6 +33,8 @@ class DamagedTree {
       if (damage == Damage::NotGlsl) out << "Dear driver, this is not a shader.\n";
     } else if (damage == Damage::Directory) {
       fs::create_directory(damaged);
+    } else if (damage == Damage::Fifo) {
+      EXPECT_EQ(mkfifo(damaged.c_str(), 0600), 0) << damaged;
     }
   }
   testsupport::ScratchFolder folder{"e2e"};
@@ -38,7 +44,7 @@ class DamagedTree {
 using StartUp = GameTest;
 
 TEST_F(StartUp, PrintsExactlyThreeCleanShaderLoadsThenEscEndsWithStatusZero) {
-  launch();
+  ASSERT_NO_FATAL_FAILURE(launch());
   loaded();
   // Some frames of play add nothing to the console.
   std::this_thread::sleep_for(1500ms);
@@ -49,7 +55,7 @@ TEST_F(StartUp, PrintsExactlyThreeCleanShaderLoadsThenEscEndsWithStatusZero) {
 }
 
 TEST_F(StartUp, TheWindowManagersCloseMessageEndsWithStatusZero) {
-  launch();
+  ASSERT_NO_FATAL_FAILURE(launch());
   loaded();
   std::this_thread::sleep_for(500ms);
   ASSERT_TRUE(game->running());
@@ -66,7 +72,7 @@ TEST_F(StartUp, TheWindowsClassIsTheOneTheMenuEntryNames) {
     if (line.starts_with("StartupWMClass=")) named = line.substr(line.find('=') + 1);
   }
   ASSERT_FALSE(named.empty()) << "packaging/kanu.desktop has no StartupWMClass line";
-  launch();
+  ASSERT_NO_FATAL_FAILURE(launch());
   loaded();
   Display* display = XOpenDisplay(nullptr);
   ASSERT_NE(display, nullptr);
@@ -85,7 +91,7 @@ TEST_F(StartUp, TheWindowsClassIsTheOneTheMenuEntryNames) {
 
 TEST_F(StartUp, WithoutBeamVertexFileItWaitsForOneCharacterThenRunsOn) {
   DamagedTree tree("shader/beam.vs", Damage::Missing);
-  launch(tree.path);
+  ASSERT_NO_FATAL_FAILURE(launch(tree.path));
   const std::optional<Line> first = game->waitForLine(0, 30s);
   ASSERT_TRUE(first);
   EXPECT_EQ(first->text, "Could not open: shader/beam.vs");
@@ -132,7 +138,7 @@ TEST_F(StartUp, WithoutTheShaderFolderEachProgramIsReportedInTurnAndEscEndsIt) {
 
 TEST_F(StartUp, WithoutBeamFragmentFileItSaysNothingOfItAndStillPlays) {
   DamagedTree tree("shader/beam.ps", Damage::Missing);
-  launch(tree.path);
+  ASSERT_NO_FATAL_FAILURE(launch(tree.path));
   ASSERT_TRUE(game->waitForCount("Linking program", 3, 60s));
   const Clock::time_point start = game->lines().back().time;
   // The driver may add its compiler and linker logs; the loader's own lines stay those of clean loads.
@@ -152,7 +158,8 @@ struct DamageCase {
   const char* name;
   const char* file;
   Damage damage;
-  // A missing vertex or geometry file is reported, and the game waits for Enter.
+  // A vertex or geometry file that cannot be read (missing, or not a regular file) is reported, and the
+  // game waits for Enter.
   bool waits;
 };
 
@@ -164,7 +171,7 @@ class DamagedShader : public GameTest, public ::testing::WithParamInterface<Dama
 TEST_P(DamagedShader, IsReportedAndTheGameRunsOnUntilEsc) {
   const DamageCase& c = GetParam();
   DamagedTree tree(c.file, c.damage);
-  launch(tree.path);
+  ASSERT_NO_FATAL_FAILURE(launch(tree.path));
   if (c.waits) {
     const std::optional<Line> report = game->waitForPrefix("Could not open: ", 0, 30s);
     ASSERT_TRUE(report) << "no report of the missing file";
@@ -197,18 +204,38 @@ const DamageCase kDamages[] = {
     {"SunVsMissing", "shader/sun.vs", Damage::Missing, true},
     {"SunVsEmpty", "shader/sun.vs", Damage::Empty, false},
     {"SunVsNotGlsl", "shader/sun.vs", Damage::NotGlsl, false},
-    {"SunVsDirectory", "shader/sun.vs", Damage::Directory, false},
+    {"SunVsDirectory", "shader/sun.vs", Damage::Directory, true},
+    {"SunVsFifo", "shader/sun.vs", Damage::Fifo, true},
     {"ParticlePsMissing", "shader/particle.ps", Damage::Missing, false},
     {"ParticlePsEmpty", "shader/particle.ps", Damage::Empty, false},
     {"ParticlePsNotGlsl", "shader/particle.ps", Damage::NotGlsl, false},
     {"ParticlePsDirectory", "shader/particle.ps", Damage::Directory, false},
+    {"ParticlePsFifo", "shader/particle.ps", Damage::Fifo, false},
     {"ParticleGsMissing", "shader/particle.gs", Damage::Missing, true},
     {"ParticleGsEmpty", "shader/particle.gs", Damage::Empty, false},
     {"ParticleGsNotGlsl", "shader/particle.gs", Damage::NotGlsl, false},
-    {"ParticleGsDirectory", "shader/particle.gs", Damage::Directory, false},
+    {"ParticleGsDirectory", "shader/particle.gs", Damage::Directory, true},
+    {"ParticleGsFifo", "shader/particle.gs", Damage::Fifo, true},
 };
 INSTANTIATE_TEST_SUITE_P(Kinds, DamagedShader, ::testing::ValuesIn(kDamages),
                          [](const ::testing::TestParamInfo<DamageCase>& info) { return std::string(info.param.name); });
+
+// A program that never shows a window stands in for a game whose window a window manager holds back.
+class NoWindow : public GameTest {
+ protected:
+  // EXPECT_FATAL_FAILURE's statement may not name `this`.
+  static void launchCurrent() { current->launch(); }
+  static inline NoWindow* current = nullptr;
+};
+
+TEST_F(NoWindow, ALaunchWhoseWindowNeverComesFailsWithTheReasonAndLeavesNoPilot) {
+  program = "/bin/true";
+  windowWait = 1s;
+  current = this;
+  EXPECT_FATAL_FAILURE(launchCurrent(), "no window titled \"ka nu\" after 1000 ms");
+  EXPECT_FALSE(pilot);
+  current = nullptr;
+}
 
 TEST(NoXServer, ExitsWith255AndPrintsNothing) {
   // No server listens on display 1999.
