@@ -40,8 +40,7 @@ void play(GLFWwindow* window) {
         // Also in the winning pass, so the winning frame stays on screen.
         level->draw(window);
         break;
-      case GameFlow::Action::Wait:
-        break;
+      case GameFlow::Action::Wait: break;
       case GameFlow::Action::Switch:
         if (std::unique_ptr<Scene> next = buildLevel(flow.levelIndex, window, renderer)) {
           // The new level is installed before the old one is destroyed.

@@ -70,8 +70,7 @@ const char* ratioFormat(double ratio) {
 // A time, then its ratio with `tag` unless the ratio is negative (no reference).
 std::string timed(double seconds, double ratio, const char* tag) {
   std::string text = duration(seconds);
-  if (ratio >= 0.0)
-    text = padded(text, 9) + format(ratioFormat(ratio), ratio) + tag;
+  if (ratio >= 0.0) text = padded(text, 9) + format(ratioFormat(ratio), ratio) + tag;
   return text;
 }
 
@@ -81,8 +80,8 @@ bool TableReporter::ReportContext(const Context& context) {
   const benchmark::CPUInfo& cpu = context.cpu_info;
   context_ = std::to_string(cpu.num_cpus) + " CPUs";
   if (cpu.load_avg.size() == 3)
-    context_ += ", load average " + format("%.1f", cpu.load_avg[0]) + " " + format("%.1f", cpu.load_avg[1]) +
-                " " + format("%.1f", cpu.load_avg[2]);
+    context_ += ", load average " + format("%.1f", cpu.load_avg[0]) + " " + format("%.1f", cpu.load_avg[1]) + " " +
+                format("%.1f", cpu.load_avg[2]);
   return true;
 }
 
@@ -189,7 +188,8 @@ void TableReporter::Finalize() {
          "  and its GL work; sheet draw: that draw call and its GL work; buffer swap: glfwSwapBuffers (resolve,\n"
          "  copy out) and its GL work; rest: marker, particles, event poll and the fences themselves\n";
   out << "references:";
-  for (const std::size_t n : bench::kReferenceSizes) out << " memcpy " << bytes(n) << " " << cell(memcpyName(n), "", "") << ";";
+  for (const std::size_t n : bench::kReferenceSizes)
+    out << " memcpy " << bytes(n) << " " << cell(memcpyName(n), "", "") << ";";
   out << " sines " << cell(sinesName(), "", "") << "\n";
   out << "(" << context_ << "; other work on the machine makes the times noisy)\n";
 }

@@ -25,9 +25,7 @@ double seconds(const char* name, double fallback) {
   return text == nullptr ? fallback : std::atof(text);
 }
 
-double now() {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
+double now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
 
 // Puts the pointer where it asks for no speed: at the window's centre. A fresh X server leaves it at
 // the screen's centre, which steers. glfwSetCursorPos does nothing while the window lacks the focus,

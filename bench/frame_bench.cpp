@@ -105,8 +105,7 @@ void registerFrameBenchmarks() {
   using Case = void (*)(benchmark::State&, int);
   for (int index = 0; index < 3; ++index) {
     const std::string level = kLevelNames[index];
-    benchmark::RegisterBenchmark(("cpuFrame/" + level).c_str(), BM_CpuFrame, index)
-        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark(("cpuFrame/" + level).c_str(), BM_CpuFrame, index)->Unit(benchmark::kMicrosecond);
     // Only the CPU work counts towards the minimum time, and each iteration also draws a frame.
     benchmark::RegisterBenchmark(("gameCpuFrame/" + level).c_str(), BM_GameCpuFrame, index)
         ->Unit(benchmark::kMicrosecond)

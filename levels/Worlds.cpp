@@ -37,9 +37,7 @@ void World01::applyWaves(WaveGrid& grid, float e, float dt) {
 }
 
 // A sinusoidal wave whose phase grows by one radian per second, always.
-void World02::applyWaves(WaveGrid& grid, float e, float dt) {
-  grid.applyWave(Swell{glm::vec2(80.1f, 50.1f), e}, dt);
-}
+void World02::applyWaves(WaveGrid& grid, float e, float dt) { grid.applyWave(Swell{glm::vec2(80.1f, 50.1f), e}, dt); }
 
 // Two rings at 1.2 units per second from the start; from e > 4.5 a faster
 // pair follows from the same centres, starting at radius 1.8.

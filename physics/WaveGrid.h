@@ -19,9 +19,9 @@ class Shader;
 // The level's own wave shapes, which have SIMD kernels: the exact types only,
 // since a type derived from one may compute something else in its own call.
 template <class Wave>
-concept KernelWave = std::same_as<std::remove_cvref_t<Wave>, Physics::Ring> ||
-                     std::same_as<std::remove_cvref_t<Wave>, Physics::Swell> ||
-                     std::same_as<std::remove_cvref_t<Wave>, Physics::RingPair>;
+concept KernelWave =
+    std::same_as<std::remove_cvref_t<Wave>, Physics::Ring> || std::same_as<std::remove_cvref_t<Wave>, Physics::Swell> ||
+    std::same_as<std::remove_cvref_t<Wave>, Physics::RingPair>;
 
 //  Lattice: point i sits at column i % 256, row i / 256.
 //

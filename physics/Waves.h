@@ -56,9 +56,9 @@ class WaveFunction {
   template <class Wave>
     requires(!std::is_same_v<std::remove_cvref_t<Wave>, WaveFunction>)
   WaveFunction(const Wave& wave) : call_(&invoke<Wave>) {
-    static_assert(std::is_trivially_copyable_v<Wave> && sizeof(Wave) <= kCapacity &&
-                      alignof(Wave) <= alignof(std::max_align_t),
-                  "a wave is a small plain value");
+    static_assert(
+        std::is_trivially_copyable_v<Wave> && sizeof(Wave) <= kCapacity && alignof(Wave) <= alignof(std::max_align_t),
+        "a wave is a small plain value");
     ::new (static_cast<void*>(storage_)) Wave(wave);
   }
 

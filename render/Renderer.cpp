@@ -21,8 +21,7 @@ Renderer::Renderer() : camera(glm::vec3(0, 10, 0), glm::vec3(10, 0, 10)) {
   shaders.reserve(4);
   shaders.emplace_back("beam", BlendMode{GL_FUNC_ADD, GL_SRC_ALPHA, GL_SRC_ALPHA}, GL_ALWAYS);
   shaders.emplace_back("sun", BlendMode{GL_FUNC_ADD, GL_ONE, GL_ONE}, GL_ALWAYS);
-  shaders.emplace_back("particle",
-                       BlendMode{GL_FUNC_ADD, GL_ONE_MINUS_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA}, GL_ALWAYS);
+  shaders.emplace_back("particle", BlendMode{GL_FUNC_ADD, GL_ONE_MINUS_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA}, GL_ALWAYS);
 }
 
 void Renderer::renderFrame(GLFWwindow* window, WaveGrid& grid, Sun& sun) {

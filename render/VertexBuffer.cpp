@@ -26,11 +26,9 @@ VertexBuffer& VertexBuffer::operator=(VertexBuffer&& other) noexcept {
 
 void VertexBuffer::upload() {
   glBindBuffer(GL_ARRAY_BUFFER, buffer);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(glm::vec3)),
-               vertices.data(), GL_DYNAMIC_DRAW);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(glm::vec3)), vertices.data(),
+               GL_DYNAMIC_DRAW);
   glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 0, nullptr);
 }
 
-void VertexBuffer::drawArrays(GLenum mode) const {
-  glDrawArrays(mode, 0, static_cast<GLsizei>(vertices.size()));
-}
+void VertexBuffer::drawArrays(GLenum mode) const { glDrawArrays(mode, 0, static_cast<GLsizei>(vertices.size())); }

@@ -228,8 +228,7 @@ std::vector<LooseScene> looseScenes() {
   const std::vector<float> thick = {1.0f, 8.0f, 15.0f, 19.0f, 21.0f, 30.0f, 39.0f, 41.0f, 60.0f};
   // Under the eye at height 10, with the near plane 0.1 and the far plane 100 below it, and behind it.
   std::vector<Segment> depths;
-  for (float y : {9.95f, 10.5f, -95.0f, -89.9f})
-    depths.push_back({{39.99f, y, 59.99f}, {40.01f, y, 60.01f}});
+  for (float y : {9.95f, 10.5f, -95.0f, -89.9f}) depths.push_back({{39.99f, y, 59.99f}, {40.01f, y, 60.01f}});
   depths.push_back({{40.0f, 9.95f, 60.0f}, {40.3f, 5.0f, 60.4f}});
   depths.push_back({{40.0f, -85.0f, 60.0f}, {45.0f, -95.0f, 70.0f}});
   depths.push_back({{40.0f, 9.95f, 60.0f}, {40.0f, 10.5f, 60.0f}});
@@ -287,8 +286,7 @@ TEST_F(BeamCull, TheSheetLooksTheSameFromEveryCameraWithAndWithoutTheCull) {
   WaveGrid grid(0.5f);
   // Bent and stretched, so segments cross the edges at every slant. Like the levels' waves, this one is centred
   // off the lattice points: at its very centre it has no direction.
-  for (int k = 0; k < 40; ++k)
-    grid.applyWave(Physics::Swell{{60.1f, 50.1f}, 0.3f * static_cast<float>(k)}, 0.05f);
+  for (int k = 0; k < 40; ++k) grid.applyWave(Physics::Swell{{60.1f, 50.1f}, 0.3f * static_cast<float>(k)}, 0.05f);
   constexpr int kSegments = 130'305;
   const struct {
     const char* name;

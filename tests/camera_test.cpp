@@ -81,8 +81,8 @@ TEST_P(CameraFollow, GroundPointUnderThePlayerIsTheScreenCentre) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Positions, CameraFollow,
-                         ::testing::Values(FollowCase{0.0f, 0.0f}, FollowCase{50.0f, 20.0f},
-                                           FollowCase{40.0f, 60.0f}, FollowCase{127.5f, 3.25f}));
+                         ::testing::Values(FollowCase{0.0f, 0.0f}, FollowCase{50.0f, 20.0f}, FollowCase{40.0f, 60.0f},
+                                           FollowCase{127.5f, 3.25f}));
 
 TEST(Camera, FollowKeepsTheHeightItFinds) {
   Camera camera(kEye, kTarget);

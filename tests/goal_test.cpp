@@ -51,11 +51,17 @@ TEST_F(GoalTest, InsideMeansStrictlyWithinTheRadius) {
     float x, y;
     bool inside;
   } cases[] = {
-      {40.0f, 60.0f, true},  {41.5f, 60.0f, true},  {40.0f, 58.5f, true},
+      {40.0f, 60.0f, true},
+      {41.5f, 60.0f, true},
+      {40.0f, 58.5f, true},
       {std::nextafter(42.0f, 0.0f), 60.0f, true},
       // Exactly 2 away on each axis: on the rim, not inside.
-      {42.0f, 60.0f, false}, {38.0f, 60.0f, false}, {40.0f, 62.0f, false}, {40.0f, 58.0f, false},
-      {41.5f, 61.5f, false}, {100.0f, -5.0f, false},
+      {42.0f, 60.0f, false},
+      {38.0f, 60.0f, false},
+      {40.0f, 62.0f, false},
+      {40.0f, 58.0f, false},
+      {41.5f, 61.5f, false},
+      {100.0f, -5.0f, false},
   };
   for (const Case& c : cases) EXPECT_EQ(goal.reached(0.0f, c.x, c.y), c.inside) << c.x << ", " << c.y;
 }

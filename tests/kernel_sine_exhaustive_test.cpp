@@ -117,8 +117,8 @@ TEST(KernelSineExhaustive, EveryFloatOfTheFastRangeGivesTheLibrarysFloatOnEveryP
   for (unsigned t = 0; t < threads; ++t) pool.emplace_back(work, std::cref(paths), std::ref(next), std::ref(findings));
   for (std::thread& t : pool) t.join();
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  std::cout << kLast + 1 << " arguments, " << paths.size() << " paths, " << threads << " threads: "
-            << seconds << " s\n";
+  std::cout << kLast + 1 << " arguments, " << paths.size() << " paths, " << threads << " threads: " << seconds
+            << " s\n";
 
   EXPECT_EQ(findings.mismatchCount, 0u);
   for (const Mismatch& m : findings.mismatches)

@@ -174,8 +174,8 @@ TEST_P(KernelSine, ASampleOfTheFastRangeGivesTheLibrarysBits) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, KernelSine, ::testing::ValuesIn(sheet_kernels::paths().begin(),
-                                                                 sheet_kernels::paths().end()),
+INSTANTIATE_TEST_SUITE_P(Paths, KernelSine,
+                         ::testing::ValuesIn(sheet_kernels::paths().begin(), sheet_kernels::paths().end()),
                          [](const ::testing::TestParamInfo<Path>& info) { return std::string(info.param.name); });
 
 }  // namespace

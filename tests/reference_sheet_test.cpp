@@ -6,8 +6,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <iterator>
 #include <ios>
+#include <iterator>
 #include <ostream>
 #include <sstream>
 #include <string>

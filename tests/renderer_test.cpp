@@ -1,8 +1,8 @@
 // Renderer: start-up output, the gParticles hand-over, polygon modes and what one frame leaves on screen and in GL.
+#include "render/Renderer.h"
 #include "actors/Sun.h"
 #include "physics/WaveGrid.h"
 #include "render/ParticleSystem.h"
-#include "render/Renderer.h"
 #include "tests/support/GlTest.h"
 #include "tests/support/GlWindow.h"
 #include "tests/support/StandardInput.h"
@@ -35,9 +35,8 @@ TEST_F(RendererTest, StartupPrintsTheTwelveLinesOfThreeCleanLoads) {
   EXPECT_GE(renderer.shaders.capacity(), 4u);
   EXPECT_EQ(renderer.polygonMode, 0);
   EXPECT_EQ(renderer.camera.eye, glm::vec3(0, 10, 0));
-  const GLenum factors[3][2] = {{GL_SRC_ALPHA, GL_SRC_ALPHA},
-                                {GL_ONE, GL_ONE},
-                                {GL_ONE_MINUS_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA}};
+  const GLenum factors[3][2] = {
+      {GL_SRC_ALPHA, GL_SRC_ALPHA}, {GL_ONE, GL_ONE}, {GL_ONE_MINUS_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA}};
   for (int i = 0; i < 3; ++i) {
     const Shader& s = renderer.shaders[i];
     EXPECT_NE(s.program, 0u);
@@ -67,7 +66,8 @@ TEST_F(RendererTest, PolygonModeTwoOutlinesEveryOtherNumberFills) {
   const struct {
     int mode;
     GLint gl;
-  } cases[] = {{2, GL_LINE}, {1, GL_FILL}, {2, GL_LINE}, {0, GL_FILL}, {2, GL_LINE}, {-1, GL_FILL}, {3, GL_FILL}, {2, GL_LINE}, {2, GL_LINE}};
+  } cases[] = {{2, GL_LINE},  {1, GL_FILL}, {2, GL_LINE}, {0, GL_FILL}, {2, GL_LINE},
+               {-1, GL_FILL}, {3, GL_FILL}, {2, GL_LINE}, {2, GL_LINE}};
   for (const auto& c : cases) {
     renderer.setPolygonMode(c.mode);
     GLint mode[2] = {0, 0};

@@ -117,7 +117,8 @@ TEST_F(SceneTest, WorldOneRingOnlyStrictlyBetweenOneAndThirtyPointFiveSeconds) {
   const struct {
     float e;
     bool ring;
-  } cases[] = {{0.0f, false}, {1.0f, false}, {1.001f, true}, {15.0f, true}, {30.49f, true}, {30.5f, false}, {40.0f, false}};
+  } cases[] = {{0.0f, false},  {1.0f, false},  {1.001f, true}, {15.0f, true},
+               {30.49f, true}, {30.5f, false}, {40.0f, false}};
   for (const auto& c : cases) {
     World01 level(testsupport::window(), *renderer);
     std::vector<WaveFunction> waves;

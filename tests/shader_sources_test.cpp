@@ -148,8 +148,7 @@ TEST_F(ShaderSources, BeamDrawsTheSegmentAsALineOfItsColourAndThickness) {
     clearToBlack();
     shaders.beam.bind();
     setMvp(shaders.beam.program, topDown());
-    glUniform4f(glGetUniformLocation(shaders.beam.program, "uColor"), c.colour.r, c.colour.g, c.colour.b,
-                c.colour.a);
+    glUniform4f(glGetUniformLocation(shaders.beam.program, "uColor"), c.colour.r, c.colour.g, c.colour.b, c.colour.a);
     glUniform1f(glGetUniformLocation(shaders.beam.program, "uThickness"), c.thickness);
     // From pixel (798.3, 345.6) to (567.7, 345.6).
     draw(mesh, {{-3, 0, -1}, {3, 0, -1}}, GL_LINES);
@@ -203,9 +202,9 @@ TEST_F(ShaderSources, TheSunIsARoundAnimatedGlowAroundItsPoint) {
   EXPECT_GE(centre[1], 150);
   // The square it is painted in (61.4 pixels to each side) must not show: black just inside its
   // edges, at its corners and beyond.
-  for (auto [x, y] : {std::pair{683, 384 + 59}, std::pair{683 - 59, 384}, std::pair{683 + 52, 384 + 52},
-                      std::pair{683 - 52, 384 - 52}, std::pair{683, 384 + 70}, std::pair{683 + 70, 384},
-                      std::pair{100, 100}}) {
+  for (auto [x, y] :
+       {std::pair{683, 384 + 59}, std::pair{683 - 59, 384}, std::pair{683 + 52, 384 + 52},
+        std::pair{683 - 52, 384 - 52}, std::pair{683, 384 + 70}, std::pair{683 + 70, 384}, std::pair{100, 100}}) {
     EXPECT_TRUE(black(target.pixel(x, y))) << x << "," << y;
   }
   const auto later = frame(1.5f);

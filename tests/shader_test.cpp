@@ -58,9 +58,7 @@ void writeX(const testsupport::ScratchFolder& dir, std::optional<std::string> vs
   if (gs) dir.write("shader/x.gs", *gs);
 }
 
-std::string compiling(const char* extension) {
-  return std::string("Compiling shader : shader/x") + extension + "\n";
-}
+std::string compiling(const char* extension) { return std::string("Compiling shader : shader/x") + extension + "\n"; }
 
 // The line a driver log becomes on the console: the log and a newline, or nothing without a log.
 std::string logLine(const std::string& log) { return log.empty() ? "" : log + "\n"; }
@@ -222,8 +220,7 @@ TEST_F(ShaderLoad, ASourceThatFailsToCompileIsLoggedAndStillEndsInAProgram) {
 
   const std::string log = driverLog(GL_VERTEX_SHADER, "\n#version 330 core\nvoid main() { nope; }");
   ASSERT_FALSE(log.empty());
-  const std::string head =
-      compiling(".vs") + log + "\n" + compiling(".ps") + compiling(".gs") + "Linking program\n";
+  const std::string head = compiling(".vs") + log + "\n" + compiling(".ps") + compiling(".gs") + "Linking program\n";
   EXPECT_EQ(out.substr(0, head.size()), head);
   EXPECT_GT(out.size(), head.size()) << "the linker's complaint is printed too";
   ASSERT_TRUE(glIsProgram(shader.program));
@@ -234,8 +231,7 @@ TEST_F(ShaderLoad, LinesAreJoinedAfterANewlineEachWithNoneAfterTheLast) {
   CompilerComplaintsExpected complaints;
   // An unterminated #if is reported at the end of the source, so the log tells where that end is;
   // the blank line and the leading newline shift the line it names.
-  const std::string lines =
-      "#version 330 core\n\nout vec4 colour;\nvoid main() { colour = vec4(1.0); }\n#if 1";
+  const std::string lines = "#version 330 core\n\nout vec4 colour;\nvoid main() { colour = vec4(1.0); }\n#if 1";
   const std::string joined = "\n" + lines;
   const std::string expected = driverLog(GL_FRAGMENT_SHADER, joined);
   ASSERT_FALSE(expected.empty());

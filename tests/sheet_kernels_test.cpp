@@ -80,8 +80,7 @@ class KernelTest : public ::testing::Test {
     for (std::size_t i = 0; i < fast.motions.size(); ++i) {
       unordered = unordered || std::isnan(plain.records[i].distSq);
       if (bits(fast.motions[i].distSq) != bits(plain.records[i].distSq)) {
-        ADD_FAILURE() << "distSq of point " << i << ": " << fast.motions[i].distSq << " vs "
-                      << plain.records[i].distSq;
+        ADD_FAILURE() << "distSq of point " << i << ": " << fast.motions[i].distSq << " vs " << plain.records[i].distSq;
         return false;
       }
     }
@@ -173,7 +172,9 @@ const glm::vec2 kCentre(50.1f, 50.1f);
 const OneFrame kNaNCases[] = {
     {"ring on a lattice point, player beside it", {Shape::Ring, {50, 50}, 6.0f}, 1 / 60.0f, {50.2f, 50.1f}},
     {"ring on a lattice point, player far away", {Shape::Ring, {50, 50}, 6.0f}, 1 / 60.0f, {10.3f, 100.6f}},
-    {"pair with one ring on a lattice point", {Shape::RingPair, {20, 30}, 4.0f, {60.1f, 40.1f}, 8.0f}, 0.25f,
+    {"pair with one ring on a lattice point",
+     {Shape::RingPair, {20, 30}, 4.0f, {60.1f, 40.1f}, 8.0f},
+     0.25f,
      {20.1f, 30}},
     {"ring of NaN radius", {Shape::Ring, kCentre, kNaN}, 1 / 60.0f, {30.2f, 40.1f}},
     {"NaN player", {Shape::Ring, kCentre, 7.0f}, 1 / 60.0f, {kNaN, kNaN}},
@@ -208,10 +209,8 @@ TEST_P(OneFrameCases, MatchTheReference) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryPath, OneFrameCases, ::testing::Combine(::testing::Bool(), kPaths),
-                         [](const auto& info) {
-                           return std::string(std::get<0>(info.param) ? "NaN_" : "Edges_") +
-                                  std::get<1>(info.param).name;
-                         });
+INSTANTIATE_TEST_SUITE_P(EveryPath, OneFrameCases, ::testing::Combine(::testing::Bool(), kPaths), [](const auto& info) {
+  return std::string(std::get<0>(info.param) ? "NaN_" : "Edges_") + std::get<1>(info.param).name;
+});
 
 }  // namespace

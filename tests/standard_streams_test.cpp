@@ -63,9 +63,8 @@ TEST(StandardStreams, ClosedOnesOpenOnDevNullAndOpenOnesStayAsTheyWere) {
     const char* what;
     unsigned closed;
   } cases[] = {
-      {"none closed", 0b000},     {"standard input", 0b001}, {"standard output", 0b010},
-      {"standard error", 0b100}, {"output and error", 0b110}, {"input and error", 0b101},
-      {"all three", 0b111},
+      {"none closed", 0b000},      {"standard input", 0b001},  {"standard output", 0b010}, {"standard error", 0b100},
+      {"output and error", 0b110}, {"input and error", 0b101}, {"all three", 0b111},
   };
   for (const auto& c : cases) {
     const pid_t child = fork();
@@ -84,7 +83,7 @@ TEST(StandardStreams, ClosedOnesOpenOnDevNullAndOpenOnesStayAsTheyWere) {
   // Whatever the test runner left it at: a parent's SIG_IGN is inherited.
   std::signal(SIGPIPE, SIG_DFL);
   ignoreBrokenPipes();
-  struct sigaction now {};
+  struct sigaction now{};
   if (sigaction(SIGPIPE, nullptr, &now) != 0 || now.sa_handler != SIG_IGN) _exit(1);
   int ends[2];
   if (pipe(ends) != 0) _exit(2);

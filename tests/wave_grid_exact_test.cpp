@@ -19,10 +19,10 @@ namespace {
 
 namespace reference = testsupport::reference;
 
-using sheet_kernels::Path;
 using Physics::Ring;
 using Physics::RingPair;
 using Physics::Swell;
+using sheet_kernels::Path;
 
 constexpr int kPoints = WaveGrid::kPoints;
 
@@ -59,8 +59,7 @@ class ExactTest : public testsupport::GlTest {
   bool sameDistances(const WaveGrid& grid, const reference::Sheet& sheet) {
     for (int i = 0; i < kPoints; ++i) {
       if (bits(grid.motions[i].distSq) != bits(sheet.records[i].distSq)) {
-        ADD_FAILURE() << "distSq of point " << i << ": " << grid.motions[i].distSq << " vs "
-                      << sheet.records[i].distSq;
+        ADD_FAILURE() << "distSq of point " << i << ": " << grid.motions[i].distSq << " vs " << sheet.records[i].distSq;
         return false;
       }
     }
@@ -138,9 +137,9 @@ TEST_P(LevelSchedule, MatchesTheReferenceBitForBit) {
 
     const glm::vec2 carry = grid.settle(dt);
     const glm::vec2 expected = sheet.settle(dt);
-    ASSERT_TRUE(sameBits(carry, expected)) << "carry (" << carry.x << ", " << carry.y << ") vs (" << expected.x
-                                           << ", " << expected.y << ") with the player at (" << player.x << ", "
-                                           << player.y << ")";
+    ASSERT_TRUE(sameBits(carry, expected))
+        << "carry (" << carry.x << ", " << carry.y << ") vs (" << expected.x << ", " << expected.y
+        << ") with the player at (" << player.x << ", " << player.y << ")";
     ASSERT_TRUE(sameSheets(grid, sheet, "settle"));
     if (which == kPlayerCount - 1) carried += carry;
     ASSERT_TRUE(sameMesh(grid, sheet));

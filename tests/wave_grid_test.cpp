@@ -37,8 +37,7 @@ int row(int i) { return i / kSide; }
 // leaving the sheet where it is: only "where it stood last frame" moves, so
 // every distance to the player stays exact and the carry names the points taken.
 void tagMotions(WaveGrid& grid) {
-  for (int i = 0; i < kPoints; ++i)
-    grid.lastPositions[i] = grid.restPositions[i] - glm::vec2(column(i), row(i));
+  for (int i = 0; i < kPoints; ++i) grid.lastPositions[i] = grid.restPositions[i] - glm::vec2(column(i), row(i));
 }
 
 bool sheetAtRest(const WaveGrid& grid) { return grid.positions == grid.restPositions; }
@@ -49,8 +48,9 @@ TEST_F(WaveGridTest, ConstructionLaysEveryPointAtRestAndMakesTheBuffer) {
     int point;
     glm::vec2 rest;
   };
-  const Case cases[] = {{0.5f, 0, {0, 0}},        {0.5f, 257, {0.5f, 0.5f}}, {0.5f, 300, {22, 0.5f}},
-                        {0.5f, 65535, {127.5f, 127.5f}}, {1.0f, 511, {255, 1}},  {0.25f, 65280, {0, 63.75f}}};
+  const Case cases[] = {{0.5f, 0, {0, 0}},       {0.5f, 257, {0.5f, 0.5f}},
+                        {0.5f, 300, {22, 0.5f}}, {0.5f, 65535, {127.5f, 127.5f}},
+                        {1.0f, 511, {255, 1}},   {0.25f, 65280, {0, 63.75f}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.point);
     GLuint name = 0;
@@ -121,8 +121,8 @@ TEST_F(WaveGridTest, MeasureDistancesWritesOnlySquaredDistances) {
   for (PointMotion& m : grid.motions) m = {7, -7, -1};
   grid.positions[1] = {3, 4};
   grid.measureDistances(1.25f, 2.0f);
-  EXPECT_EQ(grid.motions[0].distSq, 5.5625f);   // 1.25² + 2²
-  EXPECT_EQ(grid.motions[1].distSq, 7.0625f);   // 2² + (3 - 1.25)²: the current position counts
+  EXPECT_EQ(grid.motions[0].distSq, 5.5625f);    // 1.25² + 2²
+  EXPECT_EQ(grid.motions[1].distSq, 7.0625f);    // 2² + (3 - 1.25)²: the current position counts
   EXPECT_EQ(grid.motions[257].distSq, 2.8125f);  // 0.75² + 1.5²
   int touched = 0;
   for (const PointMotion& m : grid.motions) touched += m.dx != 7 || m.dy != -7;
@@ -380,7 +380,10 @@ TEST_F(WaveGridTest, DrawNeitherBindsTheProgramNorTouchesAttributeZero) {
   glUseProgram(bound.program);
   for (bool enabled : {false, true}) {
     SCOPED_TRACE(enabled);
-    if (enabled) glEnableVertexAttribArray(0); else glDisableVertexAttribArray(0);
+    if (enabled)
+      glEnableVertexAttribArray(0);
+    else
+      glDisableVertexAttribArray(0);
     grid.draw(probe, glm::mat4(1.0f));
     GLint current = 0, nowEnabled = -1;
     glGetIntegerv(GL_CURRENT_PROGRAM, &current);

@@ -134,8 +134,8 @@ int latticeMismatches(const reference::Wave& plain, const Call& call) {
           std::bit_cast<std::uint32_t>(got.y) == std::bit_cast<std::uint32_t>(want.y))
         continue;
       if (wrong++ == 0)
-        ADD_FAILURE() << "first at (" << p.x << ", " << p.y << "): got (" << got.x << ", " << got.y
-                      << "), want (" << want.x << ", " << want.y << ")";
+        ADD_FAILURE() << "first at (" << p.x << ", " << p.y << "): got (" << got.x << ", " << got.y << "), want ("
+                      << want.x << ", " << want.y << ")";
     }
   }
   return wrong;

@@ -38,8 +38,7 @@ bool Film::writeGif(const std::string& path, std::chrono::milliseconds hold) con
   if (count_ == 0) return false;
   // Each frame's start in centiseconds from the first, rounded, so the delays add up to the time filmed.
   const auto start = [&](std::size_t i) {
-    const Clock::duration since =
-        i < count_ ? at(i).time - at(0).time : at(count_ - 1).time - at(0).time + hold;
+    const Clock::duration since = i < count_ ? at(i).time - at(0).time : at(count_ - 1).time - at(0).time + hold;
     return static_cast<int>(std::chrono::round<std::chrono::duration<int, std::centi>>(since).count());
   };
   std::vector<Image> images;

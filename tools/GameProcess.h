@@ -49,7 +49,8 @@ class GameProcess {
   // Waits until line number `index` (from 0) exists, or `timeout`; returns it.
   std::optional<Line> waitForLine(std::size_t index, std::chrono::milliseconds timeout) const;
   // Waits for the first line from number `from` on that starts with `prefix`.
-  std::optional<Line> waitForPrefix(const std::string& prefix, std::size_t from, std::chrono::milliseconds timeout) const;
+  std::optional<Line> waitForPrefix(const std::string& prefix, std::size_t from,
+                                    std::chrono::milliseconds timeout) const;
   // Waits until `count` lines start with `prefix`; whether they do.
   bool waitForCount(const std::string& prefix, std::size_t count, std::chrono::milliseconds timeout) const;
 

@@ -1,6 +1,7 @@
 // Shared by the tests and the benchmarks: fd 1 into a temporary file and back, with both streams flushed at each switch.
 #include "tools/StdoutCapture.h"
 
+#include <unistd.h>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -9,7 +10,6 @@
 #include <iostream>
 #include <sstream>
 #include <system_error>
-#include <unistd.h>
 
 namespace tools {
 

@@ -37,7 +37,8 @@ Vec cursorFor(Vec direction, double speed) {
   // Just outside the dead zone at the least, just inside the saturation at the most, so the cursor stays in the window.
   const double deadZoneLength = std::sqrt(static_cast<double>(InputController::kDeadZone));
   const double length =
-      std::clamp(speed / InputController::kSpeed, deadZoneLength * 1.02, InputController::kSaturation * 0.998) * kHeight;
+      std::clamp(speed / InputController::kSpeed, deadZoneLength * 1.02, InputController::kSaturation * 0.998) *
+      kHeight;
   return {InputController::kCentreX - direction.x / norm * length,
           InputController::kCentreY - direction.y / norm * length};
 }

@@ -70,8 +70,8 @@ bool readsDirectly(const XImage* x) {
   maskShape(x->red_mask, rs, rb);
   maskShape(x->green_mask, gs, gb);
   maskShape(x->blue_mask, bs, bb);
-  return x->bits_per_pixel == 32 && x->byte_order == LSBFirst && rs == 16 && gs == 8 && bs == 0 && rb == 8 &&
-         gb == 8 && bb == 8;
+  return x->bits_per_pixel == 32 && x->byte_order == LSBFirst && rs == 16 && gs == 8 && bs == 0 && rb == 8 && gb == 8 &&
+         bb == 8;
 }
 
 // `x` as RGB into `image`, whose storage is reused: read directly when it can be, else pixel by pixel.
@@ -81,7 +81,8 @@ void toRgb(XImage* x, Image& image) {
   image.rgb.resize(static_cast<std::size_t>(image.width) * image.height * 3);
   if (readsDirectly(x)) {
     for (int y = 0; y < image.height; ++y) {
-      const auto* row = reinterpret_cast<const std::uint8_t*>(x->data) + static_cast<std::size_t>(y) * x->bytes_per_line;
+      const auto* row =
+          reinterpret_cast<const std::uint8_t*>(x->data) + static_cast<std::size_t>(y) * x->bytes_per_line;
       std::uint8_t* out = image.at(0, y);
       for (int i = 0; i < image.width; ++i, out += 3) {
         out[0] = row[i * 4 + 2];
@@ -257,8 +258,7 @@ bool XSession::grab(XWindow window, Image& into, int factor) {
     into = Image{};
     return false;
   }
-  if (shared_ != nullptr &&
-      (shared_->image->width != attributes.width || shared_->image->height != attributes.height))
+  if (shared_ != nullptr && (shared_->image->width != attributes.width || shared_->image->height != attributes.height))
     shared_.reset();
   if (shared_ == nullptr && XShmQueryExtension(display_)) shared_ = Shared::make(display_, attributes);
   Image& whole = factor > 1 ? whole_ : into;

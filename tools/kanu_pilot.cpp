@@ -51,9 +51,8 @@ void writeAll(const std::vector<Keepsake>& kept) {
 }
 
 // Plays the levels; the pictures and films of those won go to `kept` when `pictures` names a folder.
-int play(const std::string& game, const std::string& directory, const std::string& pictures, int levels,
-         bool pressC, std::vector<Keepsake>& kept) {
-
+int play(const std::string& game, const std::string& directory, const std::string& pictures, int levels, bool pressC,
+         std::vector<Keepsake>& kept) {
   XSession x;
   if (!x.ok()) {
     std::cerr << "kanu_pilot: cannot open the X display\n";

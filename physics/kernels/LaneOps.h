@@ -33,34 +33,36 @@ namespace sheet_kernels {
 // Four or eight lanes: the kernels' counts are multiples of 8 and their
 // scratch blocks 32-byte aligned.
 template <class V>
-concept LaneOps = requires(typename V::F a, typename V::F b, typename V::F& out, const float* in, float* to,
-                           typename V::D c, typename V::D d, typename V::D& wide) {
-  { V::kWidth } -> std::convertible_to<int>;
-  { V::kMeshStep } -> std::convertible_to<int>;
-  { V::load(in) } -> std::same_as<typename V::F>;
-  V::store(to, a);
-  { V::set1(1.0f) } -> std::same_as<typename V::F>;
-  { V::add(a, b) } -> std::same_as<typename V::F>;
-  { V::sub(a, b) } -> std::same_as<typename V::F>;
-  { V::mul(a, b) } -> std::same_as<typename V::F>;
-  { V::div(a, b) } -> std::same_as<typename V::F>;
-  { V::sqrt(a) } -> std::same_as<typename V::F>;
-  { V::min(a, b) } -> std::same_as<typename V::F>;
-  { V::abs(a) } -> std::same_as<typename V::F>;
-  { V::notGreaterEqual(a, b) } -> std::same_as<int>;
-  V::split(in, out, out);
-  V::join(to, a, b);
-  V::storePairs(to, a);
-  V::storeThirds(to, a);
-  { V::kThirds[2] } -> std::convertible_to<int>;
-  V::meshPoints(in, in, to);
-  V::widen(a, wide, wide);
-  { V::narrow(c, d) } -> std::same_as<typename V::F>;
-  { V::set1(1.0) } -> std::same_as<typename V::D>;
-  { V::add(c, d) } -> std::same_as<typename V::D>;
-  { V::sub(c, d) } -> std::same_as<typename V::D>;
-  { V::mul(c, d) } -> std::same_as<typename V::D>;
-  { V::flipIfOdd(c, d) } -> std::same_as<typename V::D>;
-} && (V::kWidth == 4 || V::kWidth == 8) && V::kMeshStep >= 1;
+concept LaneOps =
+    requires(typename V::F a, typename V::F b, typename V::F& out, const float* in, float* to, typename V::D c,
+             typename V::D d, typename V::D& wide) {
+      { V::kWidth } -> std::convertible_to<int>;
+      { V::kMeshStep } -> std::convertible_to<int>;
+      { V::load(in) } -> std::same_as<typename V::F>;
+      V::store(to, a);
+      { V::set1(1.0f) } -> std::same_as<typename V::F>;
+      { V::add(a, b) } -> std::same_as<typename V::F>;
+      { V::sub(a, b) } -> std::same_as<typename V::F>;
+      { V::mul(a, b) } -> std::same_as<typename V::F>;
+      { V::div(a, b) } -> std::same_as<typename V::F>;
+      { V::sqrt(a) } -> std::same_as<typename V::F>;
+      { V::min(a, b) } -> std::same_as<typename V::F>;
+      { V::abs(a) } -> std::same_as<typename V::F>;
+      { V::notGreaterEqual(a, b) } -> std::same_as<int>;
+      V::split(in, out, out);
+      V::join(to, a, b);
+      V::storePairs(to, a);
+      V::storeThirds(to, a);
+      { V::kThirds[2] } -> std::convertible_to<int>;
+      V::meshPoints(in, in, to);
+      V::widen(a, wide, wide);
+      { V::narrow(c, d) } -> std::same_as<typename V::F>;
+      { V::set1(1.0) } -> std::same_as<typename V::D>;
+      { V::add(c, d) } -> std::same_as<typename V::D>;
+      { V::sub(c, d) } -> std::same_as<typename V::D>;
+      { V::mul(c, d) } -> std::same_as<typename V::D>;
+      { V::flipIfOdd(c, d) } -> std::same_as<typename V::D>;
+    } &&
+    (V::kWidth == 4 || V::kWidth == 8) && V::kMeshStep >= 1;
 
 }  // namespace sheet_kernels

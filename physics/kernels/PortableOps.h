@@ -31,13 +31,27 @@ struct PortableOps {
     for (int k = 0; k < 4; ++k) p[k] = v.lane[k];
   }
   static F set1(float v) { return {{v, v, v, v}}; }
-  static F add(F a, F b) { return each(a, b, [](float x, float y) { return x + y; }); }
-  static F sub(F a, F b) { return each(a, b, [](float x, float y) { return x - y; }); }
-  static F mul(F a, F b) { return each(a, b, [](float x, float y) { return x * y; }); }
-  static F div(F a, F b) { return each(a, b, [](float x, float y) { return x / y; }); }
-  static F sqrt(F a) { return each(a, a, [](float x, float) { return std::sqrt(x); }); }
-  static F min(F a, F b) { return each(a, b, [](float x, float y) { return x < y ? x : y; }); }
-  static F abs(F a) { return each(a, a, [](float x, float) { return std::fabs(x); }); }
+  static F add(F a, F b) {
+    return each(a, b, [](float x, float y) { return x + y; });
+  }
+  static F sub(F a, F b) {
+    return each(a, b, [](float x, float y) { return x - y; });
+  }
+  static F mul(F a, F b) {
+    return each(a, b, [](float x, float y) { return x * y; });
+  }
+  static F div(F a, F b) {
+    return each(a, b, [](float x, float y) { return x / y; });
+  }
+  static F sqrt(F a) {
+    return each(a, a, [](float x, float) { return std::sqrt(x); });
+  }
+  static F min(F a, F b) {
+    return each(a, b, [](float x, float y) { return x < y ? x : y; });
+  }
+  static F abs(F a) {
+    return each(a, a, [](float x, float) { return std::fabs(x); });
+  }
   static int notGreaterEqual(F a, F b) {
     int mask = 0;
     for (int k = 0; k < 4; ++k)

@@ -326,8 +326,8 @@ void mesh(const glm::vec2* positions, glm::vec3* vertices) {
 // Constant, so no code of a wider instruction set runs while the program
 // starts; here every lane type meets the contract.
 template <LaneOps V>
-constexpr Table kTable{&pushRing<V>, &pushSwell<V>, &pushRingPair<V>, &pushRingPairs<V>,
-                       &measure<V>,  &relax<V>,     &mesh<V>, &sines<V>, &sinesInDouble<V>};
+constexpr Table kTable{&pushRing<V>, &pushSwell<V>, &pushRingPair<V>, &pushRingPairs<V>, &measure<V>,
+                       &relax<V>,    &mesh<V>,      &sines<V>,        &sinesInDouble<V>};
 
 }  // namespace
 }  // namespace sheet_kernels

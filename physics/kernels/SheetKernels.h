@@ -28,8 +28,7 @@ struct Table {
   // positions[i] += wave(rest[i]) * dt, x as p + v dt and y as v dt + p.
   void (*pushRing)(const Ring& wave, const glm::vec2* rest, glm::vec2* positions, std::size_t count, float dt);
   void (*pushSwell)(const Swell& wave, const glm::vec2* rest, glm::vec2* positions, std::size_t count, float dt);
-  void (*pushRingPair)(const RingPair& wave, const glm::vec2* rest, glm::vec2* positions, std::size_t count,
-                       float dt);
+  void (*pushRingPair)(const RingPair& wave, const glm::vec2* rest, glm::vec2* positions, std::size_t count, float dt);
   // pushRingPair with `one`, then with `two`, in one pass over the sheet.
   void (*pushRingPairs)(const RingPair& one, const RingPair& two, const glm::vec2* rest, glm::vec2* positions,
                         std::size_t count, float dt);
@@ -37,8 +36,8 @@ struct Table {
   void (*measure)(const glm::vec2* positions, PointMotion* motions, std::size_t count, float x, float y);
   // Relaxes positions towards rest, writes each motion's dx and dy, copies
   // positions into last, and offers every record's distSq to `nearest`.
-  void (*relax)(const glm::vec2* rest, glm::vec2* positions, glm::vec2* last, PointMotion* motions,
-                std::size_t count, float dt, NearestFive& nearest);
+  void (*relax)(const glm::vec2* rest, glm::vec2* positions, glm::vec2* last, PointMotion* motions, std::size_t count,
+                float dt, NearestFive& nearest);
   // The kMeshVertices line vertices of the kSide x kSide sheet, (x, 0, y) each.
   void (*mesh)(const glm::vec2* positions, glm::vec3* vertices);
   // out[i] = (float)std::sin((double)x[i]) by the game's own sine (out may be

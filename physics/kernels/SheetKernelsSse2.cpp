@@ -2,8 +2,8 @@
 #include "physics/kernels/KernelIncludes.h"
 #include "physics/kernels/SheetKernels.h"
 
-#include "physics/kernels/Sse2Ops.h"
 #include "physics/kernels/SheetKernelBody.h"
+#include "physics/kernels/Sse2Ops.h"
 
 namespace sheet_kernels {
 

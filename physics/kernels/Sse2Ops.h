@@ -70,9 +70,9 @@ struct Sse2Ops {
     const F a = _mm_loadu_ps(here);
     const F b = _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(above));
     const F zero = _mm_setzero_ps();
-    const F z = _mm_unpacklo_ps(a, zero);                                                 // x 0 y 0
-    const F t = _mm_shuffle_ps(a, b, _MM_SHUFFLE(0, 0, 1, 1));                            // y y X X
-    store(out, _mm_shuffle_ps(z, a, _MM_SHUFFLE(2, 1, 1, 0)));                            // x 0 y x'
+    const F z = _mm_unpacklo_ps(a, zero);                                                  // x 0 y 0
+    const F t = _mm_shuffle_ps(a, b, _MM_SHUFFLE(0, 0, 1, 1));                             // y y X X
+    store(out, _mm_shuffle_ps(z, a, _MM_SHUFFLE(2, 1, 1, 0)));                             // x 0 y x'
     store(out + 4, _mm_shuffle_ps(_mm_unpackhi_ps(zero, a), z, _MM_SHUFFLE(1, 0, 3, 0)));  // 0 y' x 0
     store(out + 8, _mm_shuffle_ps(t, _mm_unpacklo_ps(b, zero), _MM_SHUFFLE(2, 1, 2, 0)));  // y X 0 Y
   }

@@ -72,14 +72,14 @@ struct Installation {
     }
     const fs::path build = root.path / "build";
     launcher = prefix() / "games/kanu";
-    installing = run(quoted(KANU_CMAKE) + " -S " + quoted(KANU_SOURCE_DIR) + " -B " + quoted(build) +
-                     " -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DCMAKE_INSTALL_PREFIX=" + quoted(prefix()) +
-                     " -DCMAKE_INSTALL_BINDIR=" + quoted(prefix() / "games") +
-                     " -DCMAKE_INSTALL_LIBEXECDIR=" + quoted(prefix() / "lib/programs") +
-                     " -DCMAKE_INSTALL_DATADIR=" + quoted(prefix() / "data") + " -DCMAKE_INSTALL_MANDIR=" +
-                     quoted(prefix() / "manuals") + " && " + quoted(KANU_CMAKE) + " --build " + quoted(build) +
-                     " --target kanu -j " + std::to_string(std::max(2u, std::thread::hardware_concurrency())) +
-                     " && " + quoted(KANU_CMAKE) + " --install " + quoted(build));
+    installing =
+        run(quoted(KANU_CMAKE) + " -S " + quoted(KANU_SOURCE_DIR) + " -B " + quoted(build) +
+            " -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DCMAKE_INSTALL_PREFIX=" + quoted(prefix()) +
+            " -DCMAKE_INSTALL_BINDIR=" + quoted(prefix() / "games") + " -DCMAKE_INSTALL_LIBEXECDIR=" +
+            quoted(prefix() / "lib/programs") + " -DCMAKE_INSTALL_DATADIR=" + quoted(prefix() / "data") +
+            " -DCMAKE_INSTALL_MANDIR=" + quoted(prefix() / "manuals") + " && " + quoted(KANU_CMAKE) + " --build " +
+            quoted(build) + " --target kanu -j " + std::to_string(std::max(2u, std::thread::hardware_concurrency())) +
+            " && " + quoted(KANU_CMAKE) + " --install " + quoted(build));
   }
   fs::path prefix() const { return root.path / "installed"; }
   bool ok() const { return installing.status == 0; }
@@ -211,8 +211,12 @@ const char* const kDisplay = std::getenv("DISPLAY");
 const std::string kReal = kDisplay != nullptr ? kDisplay : "";
 
 const SayingCase kSayings[] = {
-    {"NoDisplayAtAll", "env -u DISPLAY -u WAYLAND_DISPLAY", "", 1,
-     {"kanu: no display found: neither DISPLAY nor WAYLAND_DISPLAY is set"}, false},
+    {"NoDisplayAtAll",
+     "env -u DISPLAY -u WAYLAND_DISPLAY",
+     "",
+     1,
+     {"kanu: no display found: neither DISPLAY nor WAYLAND_DISPLAY is set"},
+     false},
     {"DisplayWithNoServer", "env -u WAYLAND_DISPLAY DISPLAY=" + kAbsent, "", 255,
      plus(kNoWindow, "on the X display " + kAbsent + "."), true},
     {"OpenGl30Only", "env -u WAYLAND_DISPLAY MESA_GL_VERSION_OVERRIDE=3.0", "", 255,
@@ -285,7 +289,9 @@ TEST_P(LauncherSignal, EndsTheGameWithTheGamesStatus) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, LauncherSignal, ::testing::Values(SIGINT, SIGTERM, SIGHUP, SIGKILL),
-                         [](const ::testing::TestParamInfo<int>& info) { return std::string(sigabbrev_np(info.param)); });
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return std::string(sigabbrev_np(info.param));
+                         });
 
 // The signal itself reaches the game, and the launcher's status is whatever the game makes of it: here
 // a stand-in for the game, put in its place in the installed tree, writes down the signal it got and exits 0.
@@ -308,7 +314,9 @@ TEST_P(LauncherPassesOn, TheSignalToTheGameWhoseStatusItKeeps) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, LauncherPassesOn, ::testing::Values(SIGINT, SIGTERM, SIGHUP),
-                         [](const ::testing::TestParamInfo<int>& info) { return std::string(sigabbrev_np(info.param)); });
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return std::string(sigabbrev_np(info.param));
+                         });
 
 // The menu's --wait: after the game has ended the terminal stays until Enter, then the status is the game's.
 TEST_F(InstalledLauncher, WaitKeepsTheTerminalUntilEnter) {

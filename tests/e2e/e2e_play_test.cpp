@@ -7,7 +7,9 @@ namespace e2e {
 namespace {
 
 // Seconds from `from` to `to`.
-double seconds(Clock::time_point from, Clock::time_point to) { return std::chrono::duration<double>(to - from).count(); }
+double seconds(Clock::time_point from, Clock::time_point to) {
+  return std::chrono::duration<double>(to - from).count();
+}
 
 class Play : public GameTest {
  protected:

@@ -58,7 +58,9 @@ const ConsoleCase kConsoles[] = {
     {"StandardOutputReaderGone", {}, {1}},
 };
 INSTANTIATE_TEST_SUITE_P(Descriptor, ClosedConsole, ::testing::ValuesIn(kConsoles),
-                         [](const ::testing::TestParamInfo<ConsoleCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<ConsoleCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace
 }  // namespace e2e

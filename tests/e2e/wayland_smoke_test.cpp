@@ -58,7 +58,8 @@ TEST(WaylandNative, TheGameStartsKeepsRunningAndDrawsTheSheet) {
   GameProcess game(KANU_GAME, KANU_SOURCE_DIR, {"LD_LIBRARY_PATH=" + glfw});
   ASSERT_TRUE(game.started());
   ASSERT_TRUE(game.waitForLine(tools::startUpLines().size() - 1, 30s))
-      << "the start-up did not finish; it printed:\n" << printed(game) << "standard error: " << game.errors();
+      << "the start-up did not finish; it printed:\n"
+      << printed(game) << "standard error: " << game.errors();
   const Clock::time_point started = Clock::now();
 
   // The first frames of the software renderer can take a while to reach the compositor.

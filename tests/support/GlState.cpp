@@ -44,13 +44,15 @@ const Item kItems[] = {
     {"polygon mode", [] { return doubles(GL_POLYGON_MODE, 2); },
      [](const Values& v) { glPolygonMode(GL_FRONT_AND_BACK, e(v[0])); }},
     {"blend enabled", [] { return enabled(GL_BLEND); }, [](const Values& v) { enable(GL_BLEND, v); }},
-    {"blend equations", [] {
+    {"blend equations",
+     [] {
        Values v = doubles(GL_BLEND_EQUATION_RGB, 1);
        v.push_back(doubles(GL_BLEND_EQUATION_ALPHA, 1)[0]);
        return v;
      },
      [](const Values& v) { glBlendEquationSeparate(e(v[0]), e(v[1])); }},
-    {"blend factors", [] {
+    {"blend factors",
+     [] {
        Values v;
        for (GLenum n : {GL_BLEND_SRC_RGB, GL_BLEND_DST_RGB, GL_BLEND_SRC_ALPHA, GL_BLEND_DST_ALPHA})
          v.push_back(doubles(n, 1)[0]);
@@ -62,13 +64,15 @@ const Item kItems[] = {
     {"depth write mask", [] { return doubles(GL_DEPTH_WRITEMASK, 1); },
      [](const Values& v) { glDepthMask(v[0] != 0.0 ? GL_TRUE : GL_FALSE); }},
     {"face culling enabled", [] { return enabled(GL_CULL_FACE); }, [](const Values& v) { enable(GL_CULL_FACE, v); }},
-    {"scissor test enabled", [] { return enabled(GL_SCISSOR_TEST); }, [](const Values& v) { enable(GL_SCISSOR_TEST, v); }},
+    {"scissor test enabled", [] { return enabled(GL_SCISSOR_TEST); },
+     [](const Values& v) { enable(GL_SCISSOR_TEST, v); }},
     {"program point size enabled", [] { return enabled(GL_PROGRAM_POINT_SIZE); },
      [](const Values& v) { enable(GL_PROGRAM_POINT_SIZE, v); }},
     {"program in use", [] { return doubles(GL_CURRENT_PROGRAM, 1); }, [](const Values& v) { glUseProgram(u(v[0])); }},
     {"vertex array", [] { return doubles(GL_VERTEX_ARRAY_BINDING, 1); },
      [](const Values& v) { glBindVertexArray(u(v[0])); }},
-    {"attribute arrays enabled", [] {
+    {"attribute arrays enabled",
+     [] {
        Values v;
        for (GLuint a = 0; a < kAttributes; ++a) {
          GLint on = 0;

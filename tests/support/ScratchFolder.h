@@ -1,9 +1,9 @@
 // ScratchFolder: a fresh folder in the system's temporary folder for one test, removed with everything in it.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <cstdint>
 #include <random>
 #include <stdexcept>
 #include <string>

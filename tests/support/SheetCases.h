@@ -3,8 +3,8 @@
 
 #include "physics/kernels/SheetKernels.h"
 
-#include <glm/vec2.hpp>
 #include <gtest/gtest.h>
+#include <glm/vec2.hpp>
 
 #include <bit>
 #include <cstdint>
@@ -52,8 +52,8 @@ inline constexpr float kFrameTimes[] = {1 / 60.0f, 1 / 60.0f, 0.0f,      0.016f,
 // the diagonal through the first ring centre (the rings push its two sides as
 // mirror images, so distances tie there) and places off the sheet; the last
 // entry stands for the player carried by the sheet as in play.
-inline const glm::vec2 kPlayers[] = {{50, 20},       {45.5f, 47}, {50.25f, 20.25f}, {40.75f, 60.25f},
-                                     {60.3f, 60.3f}, {42, 42},    {50.25f, 20},     {-10, 140},
-                                     {200, 60},      {64, -3},    {0, 0}};
+inline const glm::vec2 kPlayers[] = {{50, 20}, {45.5f, 47},  {50.25f, 20.25f}, {40.75f, 60.25f}, {60.3f, 60.3f},
+                                     {42, 42}, {50.25f, 20}, {-10, 140},       {200, 60},        {64, -3},
+                                     {0, 0}};
 
 }  // namespace testsupport

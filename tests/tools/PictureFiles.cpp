@@ -52,7 +52,8 @@ ReadGif readGif(const std::string& path) {
 
 int largestDifference(const Image& a, const Image& b) {
   int most = 0;
-  for (std::size_t i = 0; i < a.rgb.size() && i < b.rgb.size(); ++i) most = std::max(most, std::abs(a.rgb[i] - b.rgb[i]));
+  for (std::size_t i = 0; i < a.rgb.size() && i < b.rgb.size(); ++i)
+    most = std::max(most, std::abs(a.rgb[i] - b.rgb[i]));
   return most;
 }
 

@@ -30,8 +30,8 @@ class ColourWindow {
     XSync(display_, False);
     // Mapped by the server once it has handled the request: no window manager here to delay it.
     XWindowAttributes attributes;
-    for (int i = 0; i < 100 && XGetWindowAttributes(display_, window, &attributes) && attributes.map_state != IsViewable;
-         ++i)
+    for (int i = 0;
+         i < 100 && XGetWindowAttributes(display_, window, &attributes) && attributes.map_state != IsViewable; ++i)
       std::this_thread::sleep_for(10ms);
   }
   ~ColourWindow() {

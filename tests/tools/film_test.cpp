@@ -1,6 +1,6 @@
 // Film: the ring of the last seconds of play and the GIF it makes.
-#include "tests/tools/PictureFiles.h"
 #include "tools/Film.h"
+#include "tests/tools/PictureFiles.h"
 #include "tools/Gif.h"
 
 #include <gtest/gtest.h>
@@ -49,7 +49,6 @@ TEST(Film, KeepsTheLastSecondsInItsRingShownAsLongAsTheyLasted) {
     EXPECT_FALSE(film.writeGif(file.path, milliseconds(1000)));
   }
 }
-
 
 }  // namespace
 }  // namespace tools

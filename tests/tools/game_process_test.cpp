@@ -81,6 +81,5 @@ TEST(Process, KilledMissingAndHomelessChildrenReportWhy) {
   }
 }
 
-
 }  // namespace
 }  // namespace tools

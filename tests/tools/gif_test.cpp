@@ -1,6 +1,6 @@
 // Gif: animations written frame by frame with their own palettes, read back as a viewer shows them.
-#include "tests/tools/PictureFiles.h"
 #include "tools/Gif.h"
+#include "tests/tools/PictureFiles.h"
 #include "tools/Image.h"
 
 #include <gtest/gtest.h>
@@ -41,8 +41,8 @@ struct Spot {
   int x, y;
   std::uint8_t rgb[3];
 };
-constexpr Spot kSpots[] = {{"cyan", 20, 30, {64, 204, 255}}, {"gold", 90, 60, {232, 196, 24}},
-                           {"orange", 130, 100, {255, 115, 25}}};
+constexpr Spot kSpots[] = {
+    {"cyan", 20, 30, {64, 204, 255}}, {"gold", 90, 60, {232, 196, 24}}, {"orange", 130, 100, {255, 115, 25}}};
 
 // The sheet as the game draws it, shrunk: black, and lines every fourth pixel in
 // hundreds of shades of green, and the spots moved by (dx, dy).

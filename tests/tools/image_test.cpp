@@ -1,6 +1,6 @@
 // Image: PNG files written and read back, and pictures made smaller.
-#include "tests/tools/PictureFiles.h"
 #include "tools/Image.h"
+#include "tests/tools/PictureFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -32,10 +32,13 @@ TEST(Png, PicturesReadBackExactly) {
       for (int x = 0; x < c.width; ++x) {
         std::uint8_t* p = image.at(x, y);
         noise = noise * 1103515245u + 12345u;
-        if (y % 3 == 0) p[0] = p[1] = p[2] = 0;
-        else if (y % 3 == 1) p[0] = 0, p[1] = static_cast<std::uint8_t>(x % 20 < 3 ? 128 : 0), p[2] = 0;
-        else p[0] = static_cast<std::uint8_t>(noise >> 24), p[1] = static_cast<std::uint8_t>(noise >> 16),
-             p[2] = static_cast<std::uint8_t>(x + y);
+        if (y % 3 == 0)
+          p[0] = p[1] = p[2] = 0;
+        else if (y % 3 == 1)
+          p[0] = 0, p[1] = static_cast<std::uint8_t>(x % 20 < 3 ? 128 : 0), p[2] = 0;
+        else
+          p[0] = static_cast<std::uint8_t>(noise >> 24), p[1] = static_cast<std::uint8_t>(noise >> 16),
+          p[2] = static_cast<std::uint8_t>(x + y);
       }
     const ScratchFile file;
     ASSERT_TRUE(writePng(image, file.path)) << c.name;
@@ -43,8 +46,8 @@ TEST(Png, PicturesReadBackExactly) {
     const std::vector<std::uint8_t> bytes = bytesOf(file.path);
     ASSERT_GE(bytes.size(), 26u) << c.name;
     const std::vector<std::uint8_t> head(bytes.begin(), bytes.begin() + 16);
-    EXPECT_EQ(head, (std::vector<std::uint8_t>{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D',
-                                               'R'}))
+    EXPECT_EQ(head,
+              (std::vector<std::uint8_t>{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'}))
         << c.name;
     EXPECT_EQ((bytes[16] << 24 | bytes[17] << 16 | bytes[18] << 8 | bytes[19]), c.width) << c.name;
     EXPECT_EQ((bytes[20] << 24 | bytes[21] << 16 | bytes[22] << 8 | bytes[23]), c.height) << c.name;

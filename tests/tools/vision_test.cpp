@@ -1,7 +1,7 @@
 // Vision: the steering model, the colours told apart and the swarm and sheet found in synthetic frames.
+#include "tools/Vision.h"
 #include "tests/support/SteeringCases.h"
 #include "tools/Image.h"
-#include "tools/Vision.h"
 
 #include <gtest/gtest.h>
 
