@@ -92,6 +92,19 @@ choose_display() {
 # KANU_NEW_XVFB_PID and its display (":N") to KANU_NEW_DISPLAY. The server writes the number to
 # -displayfd once it is ready. -noreset keeps it up when its last client leaves: a reset refuses
 # the connections that the next test makes meanwhile.
+# Prints the display number that X server $2 writes to file $1 through -displayfd once it is
+# ready; prints nothing when the server ends or ten seconds pass first.
+displayfd_number() {
+  local n=""
+  for _ in $(seq 200); do
+    n=$(tr -dc '0-9' <"$1")
+    [[ -n $n ]] && break
+    kill -0 "$2" 2>/dev/null || break
+    sleep 0.05
+  done
+  echo "$n"
+}
+
 KANU_NEW_XVFB_PID=""
 KANU_NEW_DISPLAY=""
 new_xvfb() {
@@ -101,13 +114,8 @@ new_xvfb() {
   Xvfb "${KANU_CHOSEN_DISPLAY[@]}" -displayfd 3 -screen 0 1920x1080x24 +extension GLX -nolisten tcp -noreset \
     3>"$numberFile" >/dev/null 2>&1 &
   KANU_NEW_XVFB_PID=$!
-  local n=""
-  for _ in $(seq 200); do
-    n=$(tr -dc '0-9' <"$numberFile")
-    [[ -n $n ]] && break
-    kill -0 "$KANU_NEW_XVFB_PID" 2>/dev/null || break
-    sleep 0.05
-  done
+  local n
+  n=$(displayfd_number "$numberFile" "$KANU_NEW_XVFB_PID")
   rm -f "$numberFile"
   [[ -n $n ]] || { echo "Xvfb did not start ${KANU_CHOSEN_DISPLAY[*]}" >&2; return 1; }
   KANU_NEW_DISPLAY=":$n"
@@ -178,4 +186,62 @@ exact_names_regex() {
   local names
   names=$(sed 's/[][\\.^$*+?(){}|]/\\&/g' | paste -sd '|')
   echo "^($names)\$"
+}
+
+# A private X server with openbox on it, a reparenting window manager, logging to file $1 and
+# ready once it has framed a window of the script's own within $2 seconds; its display goes to
+# wmDisplay, and stop_window_manager ends both. Font caches come first (fast once built).
+wmXvfbPid=""
+wmPid=""
+wmDisplay=""
+start_window_manager() {
+  local log=$1 limit=$2
+  fc-cache
+  new_xvfb || return
+  wmXvfbPid=$KANU_NEW_XVFB_PID
+  wmDisplay=$KANU_NEW_DISPLAY
+  # The packaged configuration, not the developer's own.
+  DISPLAY=$wmDisplay openbox --sm-disable --config-file /etc/xdg/openbox/rc.xml >"$log" 2>&1 &
+  wmPid=$!
+  # Openbox has taken the screen once it names its check window on the root.
+  for _ in $(seq 100); do
+    DISPLAY=$wmDisplay xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' &&
+      { frame_probe_window "$limit" "$log"; return; }
+    kill -0 "$wmPid" 2>/dev/null || break
+    sleep 0.1
+  done
+  echo "openbox did not take the display $wmDisplay (see $log)" >&2
+  return 1
+}
+stop_window_manager() {
+  stop_process "$wmPid"
+  stop_process "$wmXvfbPid"
+  wmPid=""
+  wmXvfbPid=""
+}
+
+# Waits until openbox manages a window of the script's own (an xmessage), up to $1 seconds (its log: $2), and closes
+# it. Openbox's first frame on a new machine waits for fontconfig's caches, which takes longer than a
+# test waits for the game's window.
+frame_probe_window() {
+  local limit=$1 log=$2 probe managed=1
+  DISPLAY=$wmDisplay xmessage -name kanu-probe -title kanu-probe "openbox is ready" >/dev/null 2>&1 &
+  probe=$!
+  for _ in $(seq $((limit * 10))); do
+    if DISPLAY=$wmDisplay xprop -root _NET_CLIENT_LIST 2>/dev/null | grep -q 'window id'; then
+      managed=0
+      break
+    fi
+    kill -0 "$probe" 2>/dev/null || break
+    sleep 0.1
+  done
+  stop_process "$probe"
+  # The test looks for the game's window alone: the probe is gone from openbox's list first.
+  for _ in $(seq 50); do
+    DISPLAY=$wmDisplay xprop -root _NET_CLIENT_LIST 2>/dev/null | grep -q 'window id' || break
+    sleep 0.1
+  done
+  [[ $managed -eq 0 ]] && return 0
+  echo "openbox framed no window in $limit s on $wmDisplay (see $log)" >&2
+  return 1
 }

@@ -44,12 +44,7 @@ start_xwayland() {
   XDG_RUNTIME_DIR=$KANU_WAYLAND_RUNTIME WAYLAND_DISPLAY=$KANU_WAYLAND_SOCKET \
     Xwayland "${KANU_CHOSEN_DISPLAY[@]}" -displayfd 3 -nolisten tcp -noreset 3>"$numberFile" >"$KANU_WAYLAND_RUNTIME/xwayland.log" 2>&1 &
   KANU_XWAYLAND_PID=$!
-  for _ in $(seq 200); do
-    n=$(tr -dc '0-9' <"$numberFile")
-    [[ -n $n ]] && break
-    kill -0 "$KANU_XWAYLAND_PID" 2>/dev/null || break
-    sleep 0.05
-  done
+  n=$(displayfd_number "$numberFile" "$KANU_XWAYLAND_PID")
   if [[ -z $n ]]; then
     echo "Xwayland did not start:" >&2
     cat "$KANU_WAYLAND_RUNTIME/xwayland.log" >&2
