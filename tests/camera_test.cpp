@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include <glm/ext/matrix_transform.hpp>
+#include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
 #include <cmath>
@@ -32,21 +32,35 @@ TEST(Camera, ProjectionHasExactlyTheFiveEntriesAndZerosElsewhere) {
     for (int r = 0; r < 4; ++r) EXPECT_EQ(camera.projection[c][r], expected[c][r]) << "[" << c << "][" << r << "]";
 }
 
+// Where a world point lands in the view's frame (x right, y up, looking down -z).
+glm::vec3 inView(const Camera& camera, glm::vec3 world) { return glm::vec3(camera.view * glm::vec4(world, 1.0f)); }
+
+void expectNear(glm::vec3 got, glm::vec3 want, const char* what) {
+  for (int i = 0; i < 3; ++i) EXPECT_NEAR(got[i], want[i], 1e-5f) << what << ", coordinate " << i;
+}
+
 TEST(Camera, ConstructionLooksFromEyeToTargetWithYUp) {
   Camera camera(kEye, kTarget);
   EXPECT_EQ(camera.eye, kEye);
   EXPECT_EQ(camera.initialEye, kEye);
   EXPECT_EQ(camera.initialTarget, kTarget);
-  const glm::mat4 view = glm::lookAtRH(kEye, kTarget, glm::vec3(0.0f, 1.0f, 0.0f));
-  EXPECT_TRUE(sameMatrix(camera.view, view));
-  EXPECT_TRUE(sameMatrix(camera.mvp, camera.projection * view));
-  // The eye sits at the view's origin and the target straight ahead, sqrt(300) away.
-  const glm::vec4 eyeInView = camera.view * glm::vec4(kEye, 1.0f);
-  const glm::vec4 targetInView = camera.view * glm::vec4(kTarget, 1.0f);
-  EXPECT_NEAR(glm::length(glm::vec3(eyeInView)), 0.0f, 1e-5f);
-  EXPECT_NEAR(targetInView.x, 0.0f, 1e-5f);
-  EXPECT_NEAR(targetInView.y, 0.0f, 1e-5f);
-  EXPECT_NEAR(targetInView.z, -std::sqrt(300.0f), 1e-5f);
+  EXPECT_TRUE(sameMatrix(camera.mvp, camera.projection * camera.view));
+  // The eye at the view's origin, the target straight ahead sqrt(300) away.
+  expectNear(inView(camera, kEye), glm::vec3(0.0f), "the eye");
+  expectNear(inView(camera, kTarget), glm::vec3(0.0f, 0.0f, -std::sqrt(300.0f)), "the target");
+  // Right is (target - eye) x up, normalised: world (-1, 0, 1) from the eye, sqrt(2) away.
+  expectNear(inView(camera, kEye + glm::vec3(-1.0f, 0.0f, 1.0f)), glm::vec3(std::sqrt(2.0f), 0.0f, 0.0f),
+             "a point to the right");
+  // World up tilts towards the view's up: one unit above the eye is up and behind.
+  const glm::vec3 above = inView(camera, kEye + glm::vec3(0.0f, 1.0f, 0.0f));
+  EXPECT_NEAR(above.x, 0.0f, 1e-5f);
+  EXPECT_NEAR(above.y, std::sqrt(2.0f / 3.0f), 1e-5f);
+  EXPECT_NEAR(above.z, std::sqrt(1.0f / 3.0f), 1e-5f);
+  // Through the projection, the target is the screen's centre.
+  const glm::vec4 centre = camera.mvp * glm::vec4(kTarget, 1.0f);
+  EXPECT_NEAR(centre.x / centre.w, 0.0f, 1e-6f);
+  EXPECT_NEAR(centre.y / centre.w, 0.0f, 1e-6f);
+  EXPECT_NEAR(centre.w, std::sqrt(300.0f), 1e-4f);
 }
 
 struct FollowCase {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <iostream>
 #include <mutex>
 #include <sstream>
@@ -94,6 +95,18 @@ void work(const std::vector<const Path*>& paths, std::atomic<std::uint64_t>& nex
     findings.slow[p].insert(findings.slow[p].end(), slow[p].begin(), slow[p].end());
 }
 
+// KANU_JOBS threads, as the scripts run their jobs; else one per core.
+unsigned workerThreads() {
+  const char* jobs = std::getenv("KANU_JOBS");
+  if (jobs != nullptr && *jobs != '\0') {
+    char* end = nullptr;
+    const unsigned long n = std::strtoul(jobs, &end, 10);
+    if (*end == '\0' && n > 0 && n <= 1024) return static_cast<unsigned>(n);
+    ADD_FAILURE() << "KANU_JOBS must be a positive whole number, not \"" << jobs << "\"";
+  }
+  return std::max(1u, std::thread::hardware_concurrency());
+}
+
 std::string listing(const std::vector<std::uint32_t>& arguments) {
   std::ostringstream out;
   out << std::hex;
@@ -108,7 +121,9 @@ std::string listing(const std::vector<std::uint32_t>& arguments) {
 TEST(KernelSineExhaustive, EveryFloatOfTheFastRangeGivesTheLibrarysFloatOnEveryPath) {
   const std::vector<const Path*> paths = testsupport::runnablePaths();
   ASSERT_FALSE(paths.empty()) << "no kernel path runs on this CPU";
-  const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
+  for (const Path& path : sheet_kernels::paths())
+    std::cout << path.name << ": " << (path.supported() ? "checked" : "skipped, this CPU cannot run it") << "\n";
+  const unsigned threads = workerThreads();
   Findings findings;
   findings.slow.resize(paths.size());
   std::atomic<std::uint64_t> next{0};

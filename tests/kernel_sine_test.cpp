@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <iostream>
+#include <iterator>
 #include <limits>
 #include <sstream>
 #include <string>
@@ -84,15 +85,37 @@ const Edge kEdges[] = {
     {-kNaN, true},
 };
 
-TEST_P(KernelSine, EdgeRowsGiveTheLibrarysBitsAndTakeItWhereTheyMust) {
-  for (const Edge& edge : kEdges) {
-    const float want = testsupport::librarySine(edge.x);
-    const std::vector<float> got = sines(GetParam(), std::vector<float>(8, edge.x));
-    EXPECT_EQ(bits(got[0]), bits(want)) << "sin(" << show(edge.x) << ") gave " << show(got[0]) << ", the library "
-                                        << show(want);
-    EXPECT_EQ(testsupport::tookSlowPath(GetParam(), edge.x), edge.library)
-        << "sin(" << show(edge.x) << ") " << (edge.library ? "must" : "need not") << " take the library's sin";
+// Ordinary arguments of the fast range, none of which the library decides.
+constexpr float kOrdinary[] = {0.75f,  1.5f,  2.25f, 3.0f,  4.5f,   6.0f,  9.5f,  12.0f,
+                               17.25f, 25.0f, 33.5f, 48.0f, 64.25f, 80.0f, 99.5f, 111.0f};
+
+// `x` in each lane of two blocks of the widest path in turn, among ordinary
+// arguments: every lane's float is the library's, and the library decides
+// `x`'s lane alone exactly when `library` says. A fault that finishes only some
+// lanes, or drops or flips one lane's slow flag, shows in the lane it hits.
+void expectEveryLane(const Path& path, float x, bool library) {
+  constexpr std::size_t kLanes = std::size(kOrdinary);
+  for (std::size_t lane = 0; lane < kLanes; ++lane) {
+    std::vector<float> in(std::begin(kOrdinary), std::end(kOrdinary));
+    in[lane] = x;
+    std::size_t slow = 0;
+    const std::vector<float> got = sines(path, in, &slow);
+    for (std::size_t i = 0; i < kLanes; ++i) {
+      const float want = testsupport::librarySine(in[i]);
+      EXPECT_EQ(bits(got[i]), bits(want))
+          << "sin(" << show(in[i]) << ") in lane " << i << ", with " << show(x) << " in lane " << lane << ", gave "
+          << show(got[i]) << ", the library " << show(want);
+    }
+    EXPECT_EQ(slow, library ? 1u : 0u) << "with " << show(x) << " in lane " << lane << " the library decided " << slow
+                                       << " lanes; it "
+                                       << (library ? "must decide that lane alone" : "need decide none");
   }
+}
+
+TEST_P(KernelSine, EdgeRowsGiveTheLibrarysBitsInEveryLaneAndTakeItWhereTheyMust) {
+  for (const float x : kOrdinary)
+    ASSERT_FALSE(testsupport::tookSlowPath(GetParam(), x)) << show(x) << " is no ordinary argument";
+  for (const Edge& edge : kEdges) expectEveryLane(GetParam(), edge.x, edge.library);
 }
 
 // Arguments where the reduction works hardest: the floats on either side of
@@ -166,11 +189,7 @@ TEST_P(KernelSine, ASampleOfTheFastRangeGivesTheLibrarysBits) {
   }
   EXPECT_EQ(mismatches, 0u) << "of " << x.size();
   for (std::uint32_t b : testsupport::kSlowArguments) {
-    for (const float v : {fromBits(b), -fromBits(b)}) {
-      const std::vector<float> one = sines(GetParam(), std::vector<float>(8, v));
-      EXPECT_EQ(bits(one[0]), bits(testsupport::librarySine(v))) << "sin(" << show(v) << ")";
-      EXPECT_TRUE(testsupport::tookSlowPath(GetParam(), v)) << "sin(" << show(v) << ") no longer takes the library";
-    }
+    for (const float v : {fromBits(b), -fromBits(b)}) expectEveryLane(GetParam(), v, true);
   }
 }
 

@@ -66,6 +66,24 @@ class ExactTest : public testsupport::GlTest {
     return true;
   }
 
+  // The player's part of a frame on both sheets: the distances to the player,
+  // then the settle, compared in that order with the carries between; the
+  // fast sheet's carry goes to `carry`. False (after a failure) at the first
+  // difference.
+  bool settleAlike(WaveGrid& grid, reference::Sheet& sheet, glm::vec2 player, float dt, glm::vec2& carry) {
+    grid.measureDistances(player.x, player.y);
+    sheet.measureDistances(player.x, player.y);
+    if (!sameDistances(grid, sheet)) return false;
+    carry = grid.settle(dt);
+    const glm::vec2 expected = sheet.settle(dt);
+    if (!sameBits(carry, expected)) {
+      ADD_FAILURE() << "carry (" << carry.x << ", " << carry.y << ") vs (" << expected.x << ", " << expected.y
+                    << ") with the player at (" << player.x << ", " << player.y << ")";
+      return false;
+    }
+    return sameSheets(grid, sheet, "settle");
+  }
+
   bool sameMesh(WaveGrid& grid, const reference::Sheet& sheet) {
     grid.buildMesh();
     sheet.buildMesh(referenceMesh);
@@ -131,16 +149,8 @@ TEST_P(LevelSchedule, MatchesTheReferenceBitForBit) {
 
     const int which = frame % kPlayerCount;
     const glm::vec2 player = which == kPlayerCount - 1 ? carried : kPlayers[which];
-    grid.measureDistances(player.x, player.y);
-    sheet.measureDistances(player.x, player.y);
-    ASSERT_TRUE(sameDistances(grid, sheet));
-
-    const glm::vec2 carry = grid.settle(dt);
-    const glm::vec2 expected = sheet.settle(dt);
-    ASSERT_TRUE(sameBits(carry, expected))
-        << "carry (" << carry.x << ", " << carry.y << ") vs (" << expected.x << ", " << expected.y
-        << ") with the player at (" << player.x << ", " << player.y << ")";
-    ASSERT_TRUE(sameSheets(grid, sheet, "settle"));
+    glm::vec2 carry;
+    ASSERT_TRUE(settleAlike(grid, sheet, player, dt, carry));
     if (which == kPlayerCount - 1) carried += carry;
     ASSERT_TRUE(sameMesh(grid, sheet));
   }
@@ -234,14 +244,8 @@ TEST_P(SheetAtRest, TakesTheSameTiedPointsAsTheReference) {
         grid.lastPositions[i] = grid.restPositions[i] - tag;
         sheet.last[i] = sheet.rest[i] - tag;
       }
-      grid.measureDistances(player.x, player.y);
-      sheet.measureDistances(player.x, player.y);
-      ASSERT_TRUE(sameDistances(grid, sheet));
-      const glm::vec2 carry = grid.settle(dt);
-      const glm::vec2 expected = sheet.settle(dt);
-      EXPECT_TRUE(sameBits(carry, expected))
-          << "carry (" << carry.x << ", " << carry.y << ") vs (" << expected.x << ", " << expected.y << ")";
-      ASSERT_TRUE(sameSheets(grid, sheet, "settle"));
+      glm::vec2 carry;
+      ASSERT_TRUE(settleAlike(grid, sheet, player, dt, carry));
       EXPECT_EQ(grid.positions, grid.restPositions);
     }
   }
