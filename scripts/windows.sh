@@ -76,11 +76,14 @@ windows_licenses() {
   mkdir -p "$out" "$mingw"
   local name
   for name in GLFW GLEW GLM; do cp "$deps/prefix/licenses/$name.txt" "$out/"; done
-  if ! compgen -G "$mingw/mingw-w64_*.orig.tar.*" >/dev/null; then
-    (cd "$mingw" && windows_fetch_sources "$deps/apt" --download-only mingw-w64)
-  fi
+  # The upstream tarball alone, not its signature beside it.
   local tarball
-  tarball=$(compgen -G "$mingw/mingw-w64_*.orig.tar.*" | head -n 1)
+  tarball=$(find "$mingw" -maxdepth 1 -name 'mingw-w64_*.orig.tar.*' ! -name '*.asc' | head -n 1)
+  if [[ -z $tarball ]]; then
+    (cd "$mingw" && windows_fetch_sources "$deps/apt" --download-only mingw-w64)
+    tarball=$(find "$mingw" -maxdepth 1 -name 'mingw-w64_*.orig.tar.*' ! -name '*.asc' | head -n 1)
+  fi
+  rm -rf "$mingw"/mingw-w64-*/
   tar -xf "$tarball" -C "$mingw" --wildcards '*/COPYING.MinGW-w64-runtime/COPYING.MinGW-w64-runtime.txt' \
     '*/mingw-w64-libraries/winpthreads/COPYING'
   cp "$mingw"/mingw-w64-*/COPYING.MinGW-w64-runtime/COPYING.MinGW-w64-runtime.txt "$out/MinGW-w64-runtime.txt"
@@ -103,10 +106,12 @@ windows_licenses() {
     echo "In this folder, COPYING3 is GPL-3.txt and COPYING.RUNTIME is"
     echo "GCC-runtime-exception.txt."
   } >"$out/GCC-runtime.txt"
-  local file
-  for file in "$out"/GPL-3.txt "$out"/GCC-runtime-exception.txt "$out"/GCC-runtime.txt; do
-    [[ -s $file ]] || { echo "windows_licenses: could not make $file" >&2; return 1; }
-  done
+  # The texts cut out of Debian's files: a changed layout there must not leave one empty.
+  if ! grep -q 'Grant of Additional Permission' "$out/GCC-runtime-exception.txt" ||
+    ! grep -q 'GCC Runtime Library Exception' "$out/GCC-runtime.txt"; then
+    echo "windows_licenses: GCC's runtime notice or its exception not found in $runtime or $header" >&2
+    return 1
+  fi
 }
 
 # Configures (with the options after $1) and builds the Windows game and its tests in $1/game.
