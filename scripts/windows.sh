@@ -119,7 +119,7 @@ windows_build() {
   local folder=$1 prefix=$root/$1/deps/prefix
   shift
   windows_libraries "$folder"
-  windows_licenses "$folder"
+  windows_licenses "$folder" || return 1
   configure "$folder/game" -DCMAKE_TOOLCHAIN_FILE="$root/$KANU_WINDOWS_TOOLCHAIN" -DCMAKE_BUILD_TYPE=Release \
     -DKANU_WINDOWS_PREFIX="$prefix" -DKANU_THIRD_PARTY_LICENSES="$root/$folder/deps/licenses" "$@"
   cmake --build "$folder/game" -j "$jobs"
