@@ -63,9 +63,55 @@ windows_libraries() {
   cp "$glfw/LICENSE.md" "$prefix/licenses/GLFW.txt"
   cp "$glew/LICENSE.txt" "$prefix/licenses/GLEW.txt"
   cp /usr/share/doc/libglm-dev/copyright "$prefix/licenses/GLM.txt"
-  cp /usr/share/doc/mingw-w64-x86-64-dev/copyright "$prefix/licenses/MinGW-w64.txt"
-  cp /usr/share/doc/gcc-mingw-w64-x86-64-posix-runtime/copyright "$prefix/licenses/GCC-runtime.txt"
   touch "$prefix/done"
+}
+
+# The licences folder of the zip, $1/deps/licenses: GLFW's, GLEW's and GLM's, MinGW-w64's runtime
+# notices as its source has them, and GCC's runtime notice with the GPL and the exception it
+# names. Windows players have no Debian: no file may point into one, as Debian's copyright files do.
+windows_licenses() {
+  local deps=$root/$1/deps
+  local out=$deps/licenses mingw=$deps/sources/mingw-w64
+  rm -rf "$out"
+  mkdir -p "$out" "$mingw"
+  local name
+  for name in GLFW GLEW GLM; do cp "$deps/prefix/licenses/$name.txt" "$out/"; done
+  # The upstream tarball alone, not its signature beside it.
+  local tarball
+  tarball=$(find "$mingw" -maxdepth 1 -name 'mingw-w64_*.orig.tar.*' ! -name '*.asc' | head -n 1)
+  if [[ -z $tarball ]]; then
+    (cd "$mingw" && windows_fetch_sources "$deps/apt" --download-only mingw-w64)
+    tarball=$(find "$mingw" -maxdepth 1 -name 'mingw-w64_*.orig.tar.*' ! -name '*.asc' | head -n 1)
+  fi
+  rm -rf "$mingw"/mingw-w64-*/
+  tar -xf "$tarball" -C "$mingw" --wildcards '*/COPYING.MinGW-w64-runtime/COPYING.MinGW-w64-runtime.txt' \
+    '*/mingw-w64-libraries/winpthreads/COPYING'
+  cp "$mingw"/mingw-w64-*/COPYING.MinGW-w64-runtime/COPYING.MinGW-w64-runtime.txt "$out/MinGW-w64-runtime.txt"
+  cp "$mingw"/mingw-w64-*/mingw-w64-libraries/winpthreads/COPYING "$out/MinGW-w64-winpthreads.txt"
+
+  cp /usr/share/common-licenses/GPL-3 "$out/GPL-3.txt"
+  local runtime=/usr/share/doc/gcc-mingw-w64-x86-64-posix-runtime/copyright
+  sed -n '/^GCC RUNTIME LIBRARY EXCEPTION$/,/requirements of the license of GCC\.$/p' "$runtime" \
+    >"$out/GCC-runtime-exception.txt"
+  # The notice every file of GCC's C++ runtime carries, taken from one of its headers.
+  local header version
+  header=$(x86_64-w64-mingw32-g++-posix -print-file-name=include)/c++/vector
+  version=$(dpkg-query -W -f '${Version}' gcc-mingw-w64-x86-64-posix-runtime)
+  {
+    echo "kanu.exe contains parts of GCC's runtime libraries, libgcc and libstdc++, from"
+    echo "GCC ${version%%-*}. The notice of libstdc++'s files (libgcc's carry the same terms):"
+    echo
+    sed -n '/Copyright (C)/,/gnu.org\/licenses/{s|^// \{0,1\}||;p}' "$header"
+    echo
+    echo "In this folder, COPYING3 is GPL-3.txt and COPYING.RUNTIME is"
+    echo "GCC-runtime-exception.txt."
+  } >"$out/GCC-runtime.txt"
+  # The texts cut out of Debian's files: a changed layout there must not leave one empty.
+  if ! grep -q 'Grant of Additional Permission' "$out/GCC-runtime-exception.txt" ||
+    ! grep -q 'GCC Runtime Library Exception' "$out/GCC-runtime.txt"; then
+    echo "windows_licenses: GCC's runtime notice or its exception not found in $runtime or $header" >&2
+    return 1
+  fi
 }
 
 # Configures (with the options after $1) and builds the Windows game and its tests in $1/game.
@@ -73,8 +119,9 @@ windows_build() {
   local folder=$1 prefix=$root/$1/deps/prefix
   shift
   windows_libraries "$folder"
+  windows_licenses "$folder" || return 1
   configure "$folder/game" -DCMAKE_TOOLCHAIN_FILE="$root/$KANU_WINDOWS_TOOLCHAIN" -DCMAKE_BUILD_TYPE=Release \
-    -DKANU_WINDOWS_PREFIX="$prefix" -DKANU_THIRD_PARTY_LICENSES="$prefix/licenses" "$@"
+    -DKANU_WINDOWS_PREFIX="$prefix" -DKANU_THIRD_PARTY_LICENSES="$root/$folder/deps/licenses" "$@"
   cmake --build "$folder/game" -j "$jobs"
 }
 

@@ -162,7 +162,8 @@ TEST_P(InstalledGame, ItsLauncherPlaysFromAnUnrelatedFolderUntilEsc) {
   EXPECT_TRUE(fs::is_empty(elsewhere.path));
   // One line on standard error, before the game starts, says what to do.
   EXPECT_TRUE(game->errors().starts_with(
-      "ka nu: steer with the mouse to the swarm of sparks; R replays a level, C goes on to the next, Esc quits.\n"))
+      "ka nu: steer with the mouse to the swarm of sparks, up and a little right, until the golden swarm comes into "
+      "view. A won level starts again until you press C (R: replay again); Esc quits.\n"))
       << game->errors();
 }
 
