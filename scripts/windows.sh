@@ -22,10 +22,13 @@ windows_fetch_sources() {
   if grep -qx Sources <<<"$targets"; then
     apt-get source -qq "$@" && return 0
   fi
+  # Debian's own archives among them, known from their Release files once apt has updated; before
+  # that (lists cleaned away), every deb line apt has.
   # shellcheck disable=SC2016
-  archives=$(apt-get indextargets --format '$(REPO_URI) $(RELEASE) $(COMPONENT)' 'Created-By: Packages' \
-    'Origin: Debian')
-  [[ -n $archives ]] || { echo "apt's sources name no Debian archive (apt-get update first?)" >&2; return 1; }
+  local format='$(REPO_URI) $(RELEASE) $(COMPONENT)'
+  archives=$(apt-get indextargets --format "$format" 'Created-By: Packages' 'Origin: Debian')
+  [[ -n $archives ]] || archives=$(apt-get indextargets --no-release-info --format "$format" 'Created-By: Packages')
+  [[ -n $archives ]] || { echo "apt's sources name no archive to take the sources from" >&2; return 1; }
   mkdir -p "$own/lists/partial"
   sort -u <<<"$archives" | sed 's/^/deb-src /' >"$own/sources.list"
   echo "No deb-src line in apt's sources: using one of its own, $own/sources.list, from the archives apt uses:"
