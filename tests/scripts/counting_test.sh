@@ -128,5 +128,33 @@ check "a step past its limit is stopped and named" \
   'grep -q "^=== scripts/lint: stopped at its time limit of 2 s$" "$scratch/ci.log"'
 check "the sum keeps the skipped count" 'tail -n 1 "$scratch/ci.log" | grep -qE "^[0-9]+ passed, [0-9]+ failed, 8 skipped$"'
 
+# A Ctrl-C (an INT to .ci/run's process group, as the terminal sends it) reaches the step, which
+# timeout keeps in a group of its own: the step's exit trap runs, and no later step starts.
+cat >"$ci/scripts/lint" <<EOF_LINT
+#!/bin/bash
+trap 'echo cleaned >"$ci/lint.trap"' EXIT
+echo "\$\$" >"$ci/lint.pid"
+sleep 30
+EOF_LINT
+printf '#!/bin/sh\necho ran >"%s/test.ran"\n' "$ci" >"$ci/scripts/test"
+cp "$root/.ci/run" "$ci/.ci/run"
+(cd "$ci" && exec setsid bash .ci/run) >"$scratch/ci-int.log" 2>&1 &
+ciPid=$!
+for _ in $(seq 50); do
+  [[ -s $ci/lint.pid ]] && break
+  sleep 0.1
+done
+sleep 0.5
+kill -INT -- "-$ciPid" 2>/dev/null || true
+# Within three seconds, long before the step's own 30 s are up.
+for _ in $(seq 30); do
+  kill -0 "$(cat "$ci/lint.pid")" 2>/dev/null || break
+  sleep 0.1
+done
+check "a Ctrl-C ends the step through its exit trap" '[[ -s $ci/lint.trap ]] && ! kill -0 "$(cat "$ci/lint.pid")" 2>/dev/null'
+status=0
+wait "$ciPid" || status=$?
+check "a Ctrl-C stops .ci/run" '[[ $status -eq 130 && ! -e $ci/test.ran ]]'
+
 echo "$passes passed, $failures failed"
 [[ $failures -eq 0 ]]
