@@ -30,8 +30,8 @@ mock_project() {
     echo 'enable_testing()'
     for spec in "$@"; do
       name=${spec%%|*} line=${spec#*|}
-      printf 'add_test(NAME %s COMMAND sh -c [=[%s]=])\n' "$name" "$line"
-      printf 'set_tests_properties(%s PROPERTIES SKIP_REGULAR_EXPRESSION "\\\\[  SKIPPED \\\\]")\n' "$name"
+      printf 'add_test(NAME [=[%s]=] COMMAND sh -c [=[%s]=])\n' "$name" "$line"
+      printf 'set_tests_properties([=[%s]=] PROPERTIES SKIP_REGULAR_EXPRESSION "\\\\[  SKIPPED \\\\]")\n' "$name"
     done
   } >"$folder/CMakeLists.txt"
   cmake -S "$folder" -B "$folder/build" >/dev/null
@@ -73,10 +73,12 @@ ctest_run "$scratch/mixed/build" lsan_crash_only >/dev/null || status=$?
 check "a known failure beside another is not run again" '[[ $status -ne 0 && $KANU_FAILED -eq 2 ]]'
 
 # Wine's silent failed start (nothing printed, under a second) runs again; a failure that printed does not.
-mock_project "$scratch/wine" "Silent|T=d; $secondRun" "Speaks|T=e; echo 'x.cpp:9: Failure'; $secondRun"
+# The silent one is named as GoogleTest's parameterised cases are, which a rerun must select exactly.
+silent="Kinds/Silent.Starts/0  # GetParam() = 0"
+mock_project "$scratch/wine" "$silent|T=d; $secondRun" "Speaks|T=e; echo 'x.cpp:9: Failure'; $secondRun"
 status=0
 ctest_run "$scratch/wine/build" wine_silent_start -R Silent >/dev/null || status=$?
-check "a silent failed start runs again" '[[ $status -eq 0 && $KANU_PASSED_AGAIN == $'"'"'Silent\n'"'"' ]]'
+check "a silent failed start runs again" '[[ $status -eq 0 && $KANU_PASSED_AGAIN == "$silent"$'"'"'\n'"'"' ]]'
 status=0
 ctest_run "$scratch/wine/build" wine_silent_start -R Speaks >/dev/null || status=$?
 check "a failure that printed is not run again" '[[ $status -ne 0 && $KANU_FAILED -eq 1 ]]'
