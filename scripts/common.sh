@@ -23,14 +23,15 @@ KANU_WM_PACKAGES=(openbox fontconfig x11-utils)
 # (libglfw3-dev:arm64) adds that architecture first. apt waits up to ten minutes for a lock that
 # another apt holds instead of failing at once.
 ensure_packages() {
-  local wanted=("$@") missing=() p
+  local wanted=("$@") missing=() p uid native
   [[ ${#wanted[@]} -gt 0 ]] || return 0
   for p in $(printf '%s\n' "${wanted[@]}" | sort -u); do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
   done
   [[ ${#missing[@]} -eq 0 ]] && return 0
   local sudo=()
-  if [[ $(id -u) -ne 0 ]]; then
+  uid=$(id -u)
+  if [[ $uid -ne 0 ]]; then
     if command -v sudo >/dev/null 2>&1; then
       sudo=(sudo)
     else
@@ -40,14 +41,37 @@ ensure_packages() {
   fi
   echo "Installing: ${missing[*]}"
   local arch
+  native=$(dpkg --print-architecture)
   for arch in $(printf '%s\n' "${missing[@]}" | sed -n 's/^[^:]*:\([a-z0-9]*\)$/\1/p' | sort -u); do
-    if [[ $arch != "$(dpkg --print-architecture)" ]] && ! dpkg --print-foreign-architectures | grep -qx "$arch"; then
+    if [[ $arch != "$native" ]] && ! dpkg --print-foreign-architectures | grep -qx "$arch"; then
       "${sudo[@]}" dpkg --add-architecture "$arch"
     fi
   done
   local wait=(-o DPkg::Lock::Timeout=600)
-  "${sudo[@]}" apt-get "${wait[@]}" update -qq
-  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get "${wait[@]}" install -y -qq "${missing[@]}"
+  apt_waiting "${sudo[@]}" apt-get "${wait[@]}" update -qq
+  apt_waiting env DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get "${wait[@]}" install -y -qq "${missing[@]}"
+}
+
+# Runs the apt command line given. DPkg::Lock::Timeout waits for dpkg's locks only: while another
+# apt holds the lists' lock (an update) or the archives' (a download), apt fails at once with "Could
+# not get lock"; then this says what it waits for and tries again, for up to KANU_APT_WAIT seconds
+# (default ten minutes) in all.
+apt_waiting() {
+  local errors status limit=${KANU_APT_WAIT:-600} start=$SECONDS lock
+  errors=$(mktemp)
+  while :; do
+    status=0
+    "$@" 2>"$errors" || status=$?
+    lock=$(sed -n 's/^E: Could not get lock \(.*\)$/\1/p' "$errors" | head -n 1)
+    if [[ $status -eq 0 || -z $lock || $((SECONDS - start)) -ge $limit ]]; then
+      cat "$errors" >&2
+      rm -f "$errors"
+      return "$status"
+    fi
+    # "/var/lib/apt/lists/lock. It is held by process 42 (apt-get)"
+    echo "Waiting for apt's lock ${lock%%. *}, which another apt holds (${lock#*. It is }): $((SECONDS - start)) of $limit s" >&2
+    sleep "${KANU_APT_RETRY:-5}"
+  done
 }
 
 # The parallel jobs of builds and ctest: KANU_JOBS, else every core.
@@ -156,29 +180,113 @@ configure() {
   cmake -S . -B "$folder" "${generator[@]}" "$@" >/dev/null
 }
 
-# ctest's totals line in the log $1 ("100% tests passed, 0 tests failed out of 412") as "PASSED FAILED";
-# nothing when the log has none (ctest did not get as far).
+# ctest's totals in the log $1 as "PASSED FAILED SKIPPED"; nothing when the log has none (ctest did not
+# get as far). ctest counts a skipped test among the passed ("100% tests passed") and lists it under
+# "The following tests did not run:"; here it counts as skipped only.
 ctest_totals() {
-  sed -nE 's/^[0-9]+% tests passed, ([0-9]+) tests? failed out of ([0-9]+)$/\1 \2/p' "$1" | tail -n 1 |
-    awk '{ print $2 - $1, $1 }'
+  local counts skipped
+  counts=$(sed -nE 's/^[0-9]+% tests passed, ([0-9]+) tests? failed out of ([0-9]+)$/\1 \2/p' "$1" | tail -n 1)
+  [[ -n $counts ]] || return 0
+  skipped=$(awk '/^The following tests did not run:$/ { n = 0; inside = 1; next }
+    inside && /^\t *[0-9]+ - .* \(Skipped\)$/ { n++; next }
+    { inside = 0 }
+    END { print n + 0 }' "$1")
+  awk -v skipped="$skipped" '{ print $2 - $1 - skipped, $1, skipped }' <<<"$counts"
+}
+
+# The tests that the ctest run logged in $1 lists as failed, one name a line.
+ctest_failed_tests() {
+  awk '/^The following tests FAILED:$/ { inside = 1; next }
+    inside && /^\t *[0-9]+ - / { sub(/^\t *[0-9]+ - /, ""); sub(/ \([^()]*\)$/, ""); print; next }
+    { inside = 0 }' "$1"
+}
+
+# Test $2's block in the LastTest.log of build folder $1 (the last ctest run there): its command,
+# its output, "Test time = ..." and its outcome.
+ctest_test_block() {
+  awk -v name="$2" '
+    /^[0-9]+\/[0-9]+ Testing: / { inside = (substr($0, index($0, ": ") + 2) == name) }
+    inside' "$1/Testing/Temporary/LastTest.log"
 }
 
 # LeakSanitizer's own failure: its tracer crashed (seen under heavy load), so nothing was checked.
 # A leak it found reads "ERROR: LeakSanitizer: detected memory leaks" and is never retried.
 KANU_LSAN_CRASH="LeakSanitizer has encountered a fatal error"
 
-# The failed tests of the last ctest run in build folder $1 whose output holds KANU_LSAN_CRASH, one a line.
-lsan_crashed_tests() {
-  local folder=$1 name
-  local failedList=$folder/Testing/Temporary/LastTestsFailed.log log=$folder/Testing/Temporary/LastTest.log
-  [[ -f $failedList && -f $log ]] || return 0
+# Whether the test output on standard input failed only through LeakSanitizer's own crash at exit:
+# every case passed, and no assertion, sanitizer or leak report says otherwise.
+lsan_crash_only() {
+  local output
+  output=$(cat)
+  grep -qF "$KANU_LSAN_CRASH" <<<"$output" || return 1
+  grep -qF '[  PASSED  ]' <<<"$output" || return 1
+  ! grep -qE '\[  FAILED  \]|: Failure$|ERROR: (Address|Leak|Thread|Memory)Sanitizer|runtime error: ' <<<"$output"
+}
+
+# Whether the output on standard input is Wine's silent failed start: a test that ended with a
+# failure within a second, having printed nothing at all (not even GoogleTest's first line).
+wine_silent_start() {
+  awk '/^Output:$/ { getline; reading = 1; next }
+    /^<end of output>$/ { reading = 0; next }
+    reading { printed = 1 }
+    /^Test time = / { seconds = $4 }
+    /^Test Failed\.$/ { failed = 1 }
+    END { exit !(failed && !printed && seconds != "" && seconds < 1) }'
+}
+
+# Runs ctest in build folder $1 with the ctest arguments after $2 and --output-on-failure, its log
+# in $1/ctest.log. A failed test that predicate $2 (a function reading the test's block; "none":
+# no test) says failed for a reason not ours runs once more, and its second result counts; any
+# other failure stands. Sets KANU_PASSED, KANU_FAILED, KANU_SKIPPED and KANU_PASSED_AGAIN (the
+# tests that passed only when run again, a name a line). Without a totals line (ctest stopped
+# before it counted) the run counts one failure. Status: ctest's, or 0 when every failure was run
+# again and passed.
+KANU_PASSED=0
+KANU_FAILED=0
+KANU_SKIPPED=0
+KANU_PASSED_AGAIN=""
+ctest_run() {
+  local folder=$1 known=$2 log=$1/ctest.log status=0 totals name again=() regex againStatus=0
+  shift 2
+  KANU_PASSED_AGAIN=""
+  # A selection that takes no test is an error, not ctest's "No tests were found!!!" and status 0.
+  ctest --test-dir "$folder" --output-on-failure --no-tests=error "$@" 2>&1 | tee "$log" || status=$?
+  totals=$(ctest_totals "$log")
+  [[ -n $totals ]] || totals="0 1 0"
+  read -r KANU_PASSED KANU_FAILED KANU_SKIPPED <<<"$totals"
+  [[ $status -ne 0 && $known != none && $KANU_FAILED -gt 0 ]] || return "$status"
   while IFS= read -r name; do
-    # Each test's block in LastTest.log runs from "N/M Testing: NAME" to its "end time" line.
-    awk -v name="$name" -v crash="$KANU_LSAN_CRASH" '
-      $0 ~ /^[0-9]+\/[0-9]+ Testing: / { inside = (substr($0, index($0, ": ") + 2) == name) }
-      inside && index($0, crash) { found = 1 }
-      END { exit !found }' "$log" && echo "$name"
-  done < <(sed 's/^[0-9]*://' "$failedList")
+    [[ -n $name ]] || continue
+    # A single failure not known as ours' makes the run fail whatever the others do.
+    if ctest_test_block "$folder" "$name" | "$known"; then again+=("$name"); else return "$status"; fi
+  done < <(ctest_failed_tests "$log")
+  [[ ${#again[@]} -eq $KANU_FAILED ]] || return "$status"
+  echo
+  echo "Failed for a reason not this project's ($known), so they run once more and that result counts:"
+  printf '  %s\n' "${again[@]}"
+  regex=$(printf '%s\n' "${again[@]}" | exact_names_regex)
+  ctest --test-dir "$folder" --output-on-failure -R "$regex" 2>&1 | tee "$log.again" || againStatus=$?
+  totals=$(ctest_totals "$log.again")
+  [[ -n $totals ]] || return "$status"
+  local passedAgain=${totals%% *}
+  KANU_PASSED=$((KANU_PASSED + passedAgain))
+  KANU_FAILED=$((KANU_FAILED - passedAgain))
+  local failedAgain
+  failedAgain=$(ctest_failed_tests "$log.again")
+  for name in "${again[@]}"; do
+    grep -qxF "$name" <<<"$failedAgain" || KANU_PASSED_AGAIN+="$name"$'\n'
+  done
+  echo "Run again: $passedAgain passed, $((${#again[@]} - passedAgain)) failed"
+  [[ $againStatus -eq 0 && $KANU_FAILED -eq 0 ]] && return 0
+  return "$status"
+}
+
+# The number of tests that ctest's arguments after build folder $1 select.
+ctest_count() {
+  local listed
+  # Inside $(...) errexit is off: ctest's failure is passed on by hand.
+  listed=$(ctest --test-dir "$1" -N "${@:2}") || return
+  sed -n 's/^Total Tests: //p' <<<"$listed"
 }
 
 # A regular expression that matches exactly the names on standard input.

@@ -11,19 +11,28 @@ KANU_WINDOWS_TOOLCHAIN=cmake/x86_64-w64-mingw32.cmake
 
 # Fetches the Debian source packages named into the current folder. Without a deb-src line in
 # apt's own sources, a list of this script's own in `$1` (apt's lists and cache beside it) serves
-# instead, so the machine's apt configuration is never changed.
+# instead, so the machine's apt configuration is never changed: a deb-src line for each Debian
+# archive, suite and component that apt's deb lines name, so the sources come from the mirror the
+# machine uses.
 windows_fetch_sources() {
-  local own=$1
+  local own=$1 targets archives
   shift
   # shellcheck disable=SC2016
-  if apt-get indextargets --format '$(CREATED_BY)' | grep -qx Sources; then
+  targets=$(apt-get indextargets --format '$(CREATED_BY)')
+  if grep -qx Sources <<<"$targets"; then
     apt-get source -qq "$@" && return 0
   fi
-  local codename
-  codename=$(. /etc/os-release && echo "$VERSION_CODENAME")
-  echo "No deb-src line in apt's sources: using one of its own, $own/sources.list (Debian $codename, main)"
+  # Debian's own archives among them, known from their Release files once apt has updated; before
+  # that (lists cleaned away), every deb line apt has.
+  # shellcheck disable=SC2016
+  local format='$(REPO_URI) $(RELEASE) $(COMPONENT)'
+  archives=$(apt-get indextargets --format "$format" 'Created-By: Packages' 'Origin: Debian')
+  [[ -n $archives ]] || archives=$(apt-get indextargets --no-release-info --format "$format" 'Created-By: Packages')
+  [[ -n $archives ]] || { echo "apt's sources name no archive to take the sources from" >&2; return 1; }
   mkdir -p "$own/lists/partial"
-  echo "deb-src http://deb.debian.org/debian $codename main" >"$own/sources.list"
+  sort -u <<<"$archives" | sed 's/^/deb-src /' >"$own/sources.list"
+  echo "No deb-src line in apt's sources: using one of its own, $own/sources.list, from the archives apt uses:"
+  sed 's/^/  /' "$own/sources.list"
   local opts=(-o "Dir::Etc::SourceList=$own/sources.list" -o Dir::Etc::SourceParts=/nonexistent
     -o "Dir::State::Lists=$own/lists" -o Dir::Cache::pkgcache= -o Dir::Cache::srcpkgcache=)
   apt-get "${opts[@]}" update -qq

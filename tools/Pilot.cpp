@@ -56,12 +56,9 @@ bool Pilot::goOn() {
 }
 
 std::optional<int> Pilot::quit() {
-  std::optional<int> status;
-  for (int attempt = 0; attempt < 3 && !status; ++attempt) {
-    x_.holdKey(XK_Escape, kKeyHold);
-    status = game_.waitExit(std::chrono::seconds(3));
-  }
-  return status;
+  // One press, as a player gives it: a game that misses it must fail the test, not get another.
+  x_.holdKey(XK_Escape, kKeyHold);
+  return game_.waitExit(std::chrono::seconds(20));
 }
 
 std::optional<int> Pilot::quitInLevel(Clock::time_point start) {

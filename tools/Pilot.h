@@ -43,7 +43,7 @@ class Pilot {
   // Waits until the window shows the sheet, that is until a level has drawn a
   // frame and so polled the keys once: a key held before then may go unseen.
   bool waitForSheet(std::chrono::milliseconds timeout);
-  // Holds Esc (long enough to span a frame's key poll) until the game ends, a few times at most; its exit status.
+  // Holds Esc once (long enough to span a frame's key poll) and waits for the game to end; its exit status.
   std::optional<int> quit();
   // Esc in the level that starts about `start`: during the pause after a win
   // the game reads no keys, only once the next level has drawn its first frame.

@@ -413,10 +413,12 @@ TEST(InstalledTree, HoldsAManualPageAndMetainfoThatValidateWithoutAWord) {
     metainfo.push_back(file.path());
   }
   ASSERT_EQ(metainfo.size(), 1u);
-  // Pedantic: infos count too; a clean file gets the one line of success.
+  // Pedantic: infos count too; a clean file gets the one line of success and nothing else. Its first
+  // character is a mark that depends on the locale ("\u2714" in UTF-8, "?" in C), so the line is read past it.
   const Outcome validated = run("appstreamcli validate --pedantic --no-net " + quoted(metainfo.front()));
   EXPECT_EQ(validated.status, 0) << validated.output;
-  EXPECT_EQ(validated.output, "\u2714 Validation was successful.\n") << validated.output;
+  EXPECT_EQ(std::count(validated.output.begin(), validated.output.end(), '\n'), 1) << validated.output;
+  EXPECT_TRUE(validated.output.ends_with(" Validation was successful.\n")) << validated.output;
   // The menu entry it launches is the one installed beside it.
   EXPECT_NE(contents(metainfo.front()).find("<launchable type=\"desktop-id\">kanu.desktop</launchable>"),
             std::string::npos);

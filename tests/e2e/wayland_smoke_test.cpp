@@ -22,7 +22,7 @@ using namespace tools;
 
 // Nothing drives the game here: the pilot's input and pictures go through X11.
 // scripts/test starts a headless weston with its debug protocols (for the
-// screenshot) and names the folder with the Wayland build of libglfw.
+// screenshot), names the folder with the Wayland build of libglfw and sets KANU_WAYLAND_REQUIRED.
 std::string environment(const char* name) {
   const char* value = std::getenv(name);
   return value != nullptr ? value : "";
@@ -50,7 +50,13 @@ std::string printed(const GameProcess& game) {
 
 TEST(WaylandNative, TheGameStartsKeepsRunningAndDrawsTheSheet) {
   const std::string glfw = environment("KANU_WAYLAND_GLFW");
-  ASSERT_FALSE(environment("WAYLAND_DISPLAY").empty()) << "no Wayland compositor named in WAYLAND_DISPLAY";
+  // A plain ctest has no compositor to offer; the stage that starts one sets KANU_WAYLAND_REQUIRED,
+  // where a missing compositor is a failure.
+  if (environment("WAYLAND_DISPLAY").empty()) {
+    ASSERT_TRUE(environment("KANU_WAYLAND_REQUIRED").empty())
+        << "no Wayland compositor named in WAYLAND_DISPLAY, which this stage was to provide";
+    GTEST_SKIP() << "no Wayland compositor named in WAYLAND_DISPLAY (scripts/test's wayland stage starts one)";
+  }
   ASSERT_TRUE(environment("DISPLAY").empty()) << "DISPLAY is set: the game must find no X server";
   ASSERT_TRUE(std::filesystem::exists(glfw + "/libglfw.so.3"))
       << "KANU_WAYLAND_GLFW names no folder with the Wayland build of libglfw.so.3: \"" << glfw << "\"";

@@ -36,6 +36,22 @@ class Windows {
   Display* display;
 };
 
+// An X server that resets when its last client leaves (Xvfb without -noreset, as xvfb-run starts it)
+// refuses or drops the connections made meanwhile; each case opens and closes its own, so one
+// connection held for the whole run keeps the server from resetting between them.
+class HeldConnection : public ::testing::Environment {
+ public:
+  void SetUp() override { display_ = XOpenDisplay(nullptr); }
+  void TearDown() override {
+    if (display_ != nullptr) XCloseDisplay(display_);
+    display_ = nullptr;
+  }
+
+ private:
+  Display* display_ = nullptr;
+};
+[[maybe_unused]] const ::testing::Environment* const kHeld = ::testing::AddGlobalTestEnvironment(new HeldConnection);
+
 // The title no other window on the server carries.
 std::string uniqueTitle() { return "ka nu search " + std::to_string(getpid()); }
 

@@ -1,0 +1,162 @@
+#!/usr/bin/env bash
+# The scripts' counting, reruns, waits and step limits against mock ctest projects, mock steps and a mock apt-get.
+# The checks are shell text, expanded when check runs them.
+# shellcheck disable=SC2016
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+source "$root/scripts/common.sh"
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+passes=0
+failures=0
+check() {
+  if eval "$2"; then
+    passes=$((passes + 1))
+  else
+    failures=$((failures + 1))
+    echo "FAILED: $1 ($2)"
+  fi
+}
+
+# A ctest project of its own in folder $1 whose tests are the "NAME|shell line" arguments; a line
+# may read the file "runs" in its folder, which counts its runs, to fail once and then pass.
+mock_project() {
+  local folder=$1 spec name line
+  shift
+  mkdir -p "$folder"
+  {
+    echo 'cmake_minimum_required(VERSION 3.25)'
+    echo 'project(mock NONE)'
+    echo 'enable_testing()'
+    for spec in "$@"; do
+      name=${spec%%|*} line=${spec#*|}
+      printf 'add_test(NAME [=[%s]=] COMMAND sh -c [=[%s]=])\n' "$name" "$line"
+      printf 'set_tests_properties([=[%s]=] PROPERTIES SKIP_REGULAR_EXPRESSION "\\\\[  SKIPPED \\\\]")\n' "$name"
+    done
+  } >"$folder/CMakeLists.txt"
+  cmake -S "$folder" -B "$folder/build" >/dev/null
+}
+# Counts this test's runs in file $1 and succeeds from the second on.
+secondRun='n=$(cat runs.$T 2>/dev/null || echo 0); echo $((n + 1)) > runs.$T; [ "$n" -ge 1 ]'
+
+# Skipped tests are counted apart from the passed ones.
+mock_project "$scratch/skip" 'Passes|echo ok' 'Skips|echo "[  SKIPPED ] no such CPU"' 'Fails|exit 1'
+status=0
+ctest_run "$scratch/skip/build" none >/dev/null || status=$?
+check "a skip is counted as skipped" '[[ "$KANU_PASSED $KANU_FAILED $KANU_SKIPPED" == "1 1 1" && $status -ne 0 ]]'
+
+# A selection that takes nothing fails and counts one failure.
+status=0
+ctest_run "$scratch/skip/build" none -R NoSuchTest >/dev/null || status=$?
+check "an empty selection fails" '[[ $status -ne 0 && $KANU_FAILED -eq 1 ]]'
+
+# LeakSanitizer's own crash after every case passed: run again, passes, and is named.
+crash="echo '[  PASSED  ] 3 tests.'; echo '==1==$KANU_LSAN_CRASH'"
+mock_project "$scratch/lsan" "Crashes|T=a; $crash; $secondRun" 'Passes|echo ok'
+status=0
+ctest_run "$scratch/lsan/build" lsan_crash_only >/dev/null || status=$?
+check "LeakSanitizer's crash alone runs again and counts its pass" \
+  '[[ $status -eq 0 && "$KANU_PASSED $KANU_FAILED" == "2 0" && $KANU_PASSED_AGAIN == $'"'"'Crashes\n'"'"' ]]'
+
+# The same crash beside a failed assertion is a failure, never run again.
+mock_project "$scratch/lsan-fail" \
+  "Asserts|T=b; echo 'x.cpp:3: Failure'; echo '[  FAILED  ] 1 test'; $crash; $secondRun"
+status=0
+ctest_run "$scratch/lsan-fail/build" lsan_crash_only >/dev/null || status=$?
+check "a failed assertion with LeakSanitizer's crash is not run again" \
+  '[[ $status -ne 0 && $KANU_FAILED -eq 1 && -z $KANU_PASSED_AGAIN && $(cat "$scratch/lsan-fail/build/runs.b") -eq 1 ]]'
+
+# One unknown failure beside a known one: nothing runs again.
+mock_project "$scratch/mixed" "Crashes|T=c; $crash; $secondRun" 'Fails|exit 1'
+status=0
+ctest_run "$scratch/mixed/build" lsan_crash_only >/dev/null || status=$?
+check "a known failure beside another is not run again" '[[ $status -ne 0 && $KANU_FAILED -eq 2 ]]'
+
+# Wine's silent failed start (nothing printed, under a second) runs again; a failure that printed does not.
+# The silent one is named as GoogleTest's parameterised cases are, which a rerun must select exactly.
+silent="Kinds/Silent.Starts/0  # GetParam() = 0"
+mock_project "$scratch/wine" "$silent|T=d; $secondRun" "Speaks|T=e; echo 'x.cpp:9: Failure'; $secondRun"
+status=0
+ctest_run "$scratch/wine/build" wine_silent_start -R Silent >/dev/null || status=$?
+check "a silent failed start runs again" '[[ $status -eq 0 && $KANU_PASSED_AGAIN == "$silent"$'"'"'\n'"'"' ]]'
+status=0
+ctest_run "$scratch/wine/build" wine_silent_start -R Speaks >/dev/null || status=$?
+check "a failure that printed is not run again" '[[ $status -ne 0 && $KANU_FAILED -eq 1 ]]'
+
+# apt_waiting waits while another apt holds a lock and fails at once on anything else.
+cat >"$scratch/apt-get" <<'EOF_APT'
+#!/bin/sh
+# Fails with apt's lock message as many times as the file "locked" says, then does as $1 says.
+n=$(cat "$(dirname "$0")/locked")
+if [ "$n" -gt 0 ]; then
+  echo $((n - 1)) >"$(dirname "$0")/locked"
+  echo "E: Could not get lock /var/lib/apt/lists/lock. It is held by process 42 (apt-get)" >&2
+  exit 100
+fi
+[ "$1" = ok ] || { echo "E: The repository is broken" >&2; exit 100; }
+EOF_APT
+chmod +x "$scratch/apt-get"
+echo 2 >"$scratch/locked"
+status=0
+KANU_APT_RETRY=0 apt_waiting "$scratch/apt-get" ok 2>"$scratch/apt.log" || status=$?
+check "apt waits for a lock another apt holds" \
+  '[[ $status -eq 0 && $(grep -c "Waiting for apt'"'"'s lock /var/lib/apt/lists/lock" "$scratch/apt.log") -eq 2 ]]'
+echo 1 >"$scratch/locked"
+status=0
+KANU_APT_WAIT=0 KANU_APT_RETRY=0 apt_waiting "$scratch/apt-get" ok 2>"$scratch/apt.log" || status=$?
+check "the wait for apt's lock is bounded" '[[ $status -eq 100 ]]'
+echo 0 >"$scratch/locked"
+status=0
+KANU_APT_RETRY=0 apt_waiting "$scratch/apt-get" broken 2>"$scratch/apt.log" || status=$?
+check "another apt failure fails at once" '[[ $status -eq 100 ]] && ! grep -q Waiting "$scratch/apt.log"'
+
+# .ci/run over mock steps: a failing total with status 0 fails, a skipped suffix is read, a hang is
+# stopped at its limit with the step's name.
+ci=$scratch/ci
+mkdir -p "$ci/.ci" "$ci/scripts"
+cp "$root/scripts/common.sh" "$ci/scripts/"
+sed -e 's|^  \["scripts/lint"\]=[0-9]*$|  ["scripts/lint"]=2|' "$root/.ci/run" >"$ci/.ci/run"
+printf '#!/bin/sh\necho "0 passed, 1 failed"\n' >"$ci/scripts/test"
+printf '#!/bin/sh\necho "5 passed, 0 failed, 2 skipped"\n' >"$ci/scripts/cross-test"
+printf '#!/bin/sh\necho "1 passed, 0 failed"\n' >"$ci/scripts/package"
+printf '#!/bin/sh\nsleep 30\necho "1 passed, 0 failed"\n' >"$ci/scripts/lint"
+status=0
+(cd "$ci" && bash .ci/run) >"$scratch/ci.log" 2>&1 || status=$?
+check ".ci/run fails" '[[ $status -ne 0 ]]'
+check "a step whose totals count a failure fails whatever its status" \
+  'grep -qE "^scripts/test +0 +1 +0 +[0-9]+  FAILED \(its totals\)$" "$scratch/ci.log"'
+check "a step's skipped tests are read" 'grep -qE "^scripts/cross-test arm64 +5 +0 +2 +[0-9]+  ok$" "$scratch/ci.log"'
+check "a step past its limit is stopped and named" \
+  'grep -q "^=== scripts/lint: stopped at its time limit of 2 s$" "$scratch/ci.log"'
+check "the sum keeps the skipped count" 'tail -n 1 "$scratch/ci.log" | grep -qE "^[0-9]+ passed, [0-9]+ failed, 8 skipped$"'
+
+# A Ctrl-C (an INT to .ci/run's process group, as the terminal sends it) reaches the step, which
+# timeout keeps in a group of its own: the step's exit trap runs, and no later step starts.
+cat >"$ci/scripts/lint" <<EOF_LINT
+#!/bin/bash
+trap 'echo cleaned >"$ci/lint.trap"' EXIT
+echo "\$\$" >"$ci/lint.pid"
+sleep 30
+EOF_LINT
+printf '#!/bin/sh\necho ran >"%s/test.ran"\n' "$ci" >"$ci/scripts/test"
+cp "$root/.ci/run" "$ci/.ci/run"
+(cd "$ci" && exec setsid bash .ci/run) >"$scratch/ci-int.log" 2>&1 &
+ciPid=$!
+for _ in $(seq 50); do
+  [[ -s $ci/lint.pid ]] && break
+  sleep 0.1
+done
+sleep 0.5
+kill -INT -- "-$ciPid" 2>/dev/null || true
+# Within three seconds, long before the step's own 30 s are up.
+for _ in $(seq 30); do
+  kill -0 "$(cat "$ci/lint.pid")" 2>/dev/null || break
+  sleep 0.1
+done
+check "a Ctrl-C ends the step through its exit trap" '[[ -s $ci/lint.trap ]] && ! kill -0 "$(cat "$ci/lint.pid")" 2>/dev/null'
+status=0
+wait "$ciPid" || status=$?
+check "a Ctrl-C stops .ci/run" '[[ $status -eq 130 && ! -e $ci/test.ran ]]'
+
+echo "$passes passed, $failures failed"
+[[ $failures -eq 0 ]]
