@@ -30,7 +30,9 @@ Vec cursorFor(Vec direction, double speed);
 // no red and the trail particles are cyan-white, bluer than red.
 bool isSpark(const std::uint8_t* rgb);
 
-// A trail particle: cyan to white, bluer than red.
+// A trail particle: cyan to white, or grey where a fast frame rate piles its
+// sprites up (over a black window, without the sheet, about (135, 140, 142));
+// never redder than blue, and not dark.
 bool isTrail(const std::uint8_t* rgb);
 // A pixel of the green sheet.
 bool isSheet(const std::uint8_t* rgb);

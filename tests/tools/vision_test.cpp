@@ -66,6 +66,10 @@ TEST(Colours, SparksTrailAndSheetAreToldApart) {
       {{169, 228, 231}, false, true, false},   // trail, white
       {{54, 122, 146}, false, true, false},    // trail rim, faint
       {{64, 204, 255}, false, true, false},    // trail, cyan
+      {{255, 255, 255}, false, true, false},   // trail's head, saturated
+      {{133, 140, 142}, false, true, false},   // trail piled up over a black window: grey
+      {{142, 138, 138}, false, false, false},  // a warmer grey
+      {{80, 84, 86}, false, false, false},     // trail's dim edge over black: too faint to tell
       {{0, 128, 0}, false, false, true},       // sheet line
       {{0, 0, 0}, false, false, false},        // background
   };
