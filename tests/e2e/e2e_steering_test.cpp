@@ -53,7 +53,7 @@ std::string describe(const Trail& trail, Vec cursor) {
   return out.str();
 }
 
-class Steering : public GameTest {
+class PointerOutside : public GameTest {
  protected:
   // Steers from window pixel `cursor` until the trail stops growing, 10 s at the most, and returns
   // that trail. The player turns by a fixed step a frame, so how soon it runs at its new speed,
@@ -75,7 +75,7 @@ class Steering : public GameTest {
 // Before each point outside, the player runs back the other way at top speed from a point inside
 // the window: the level's sheet stays around the start, and that run shows what top speed looks
 // like on this machine.
-TEST_F(Steering, ThePointerFarOutsideTheWindowSteersAtTopSpeed) {
+TEST_F(PointerOutside, FarAroundTheWindowItSteersTheRealGameAtTopSpeed) {
   ASSERT_NO_FATAL_FAILURE(launch());
   loaded();
   ASSERT_TRUE(pilot->waitForSheet(30s)) << "the sheet does not show";
