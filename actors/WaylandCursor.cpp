@@ -1,17 +1,37 @@
-// WaylandCursor: the version-string test, the callback and the client-area decision.
+// WaylandCursor: the platform decision, the callback and the client-area decision.
 #include "actors/WaylandCursor.h"
 
 #include <GLFW/glfw3.h>
 
 #include <cstring>
 
-bool WaylandCursor::waylandBuild(const char* glfwVersion) {
+#ifndef _WIN32
+#include <dlfcn.h>
+
+namespace {
+
+// The answer of the GLFW library in use to its platform query, looked up at run time: a game built
+// with GLFW 3.3's headers still asks a GLFW 3.4 it runs with, and still starts with a 3.3.
+std::optional<int> queriedPlatform() {
+  void* const query = dlsym(RTLD_DEFAULT, "glfwGetPlatform");
+  if (query == nullptr) return std::nullopt;
+  return reinterpret_cast<int (*)()>(query)();
+}
+
+}  // namespace
+#endif
+
+bool WaylandCursor::onWayland(std::optional<int> platform, const char* glfwVersion) {
+  if (platform) return *platform == kWaylandPlatform;
   // "3.3.8 Wayland EGL OSMesa clock_gettime evdev shared"
   return glfwVersion != nullptr && std::strstr(glfwVersion, " Wayland") != nullptr;
 }
 
-void WaylandCursor::watch(GLFWwindow* window) {
-  if (waylandBuild(glfwGetVersionString())) attach(window);
+void WaylandCursor::watch([[maybe_unused]] GLFWwindow* window) {
+  // Windows has no Wayland.
+#ifndef _WIN32
+  if (onWayland(queriedPlatform(), glfwGetVersionString())) attach(window);
+#endif
 }
 
 void WaylandCursor::attach(GLFWwindow* window) {

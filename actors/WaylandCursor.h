@@ -1,20 +1,29 @@
 // WaylandCursor: which cursor readings of a Wayland GLFW are positions in the window's client area.
 #pragma once
 
+#include <optional>
+
 struct GLFWwindow;
 
 // A Wayland GLFW reads (0, 0) until the pointer first enters the window, and
 // over the border pieces it draws itself the pointer's place on that piece
 // (the right border reads about (0, 502)), though it reports only client-area
 // positions to the cursor-position callback. The polled position is a
-// client-area one exactly when it is the last that callback was given. An
-// X11 GLFW reads true positions everywhere and gets no watch.
+// client-area one exactly when it is the last that callback was given. A
+// window on X11 reads true positions everywhere and gets no watch.
 class WaylandCursor {
  public:
-  // Whether GLFW's version string names a Wayland build (GLFW 3.3 has no platform query).
-  static bool waylandBuild(const char* glfwVersion);
+  // What GLFW's platform query (GLFW 3.4 and later) answers for a Wayland window.
+  static constexpr int kWaylandPlatform = 0x00060003;
 
-  // Under a Wayland GLFW, attaches this watch to the window; under any other, does nothing.
+  // Whether the window is on Wayland. `platform` is the platform query's answer, or nothing where
+  // the GLFW in use has no such query (3.3); `glfwVersion` is GLFW's version string. A GLFW 3.4
+  // is one library for X11 and Wayland alike, and its version string names both, so only its
+  // answer tells; a GLFW 3.3 is built for one of them, which its version string names.
+  static bool onWayland(std::optional<int> platform, const char* glfwVersion);
+
+  // Attaches this watch to the window when it is on Wayland, as the GLFW in use tells, whichever
+  // GLFW's headers the game was built with; elsewhere does nothing.
   void watch(GLFWwindow* window);
   // Installs this watch as the window's user pointer with its cursor-position
   // callback, whatever the GLFW. It must outlive the window's use.

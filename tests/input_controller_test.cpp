@@ -116,6 +116,9 @@ TEST_F(InputTest, CursorOffsetFromTheCentreBecomesTheTargetVelocity) {
 }
 
 TEST_F(InputTest, CursorOutsideTheWindowStillSteersAtTopSpeed) {
+  // The game's own decision: on X11 no watch, whichever GLFW, so no reading outside is taken for the centre.
+  waylandCursor.watch(window);
+  EXPECT_EQ(WaylandCursor::of(window), nullptr) << "a watch on an X11 window";
   for (auto [x, y] : {std::pair{-150.0, -100.0}, {kFarX, 384.0}, {683.0, kFarY}}) {
     const glm::vec2 t = steerFrom(x, y);
     EXPECT_NEAR(std::hypot(t.x, t.y), 3.75f, 1e-5f) << x << ", " << y;

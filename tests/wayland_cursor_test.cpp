@@ -1,4 +1,4 @@
-// WaylandCursor: which readings steer, before the first entry, in the client area and over GLFW's border pieces.
+// WaylandCursor: when the watch is attached, and which readings steer (client area, first entry, border pieces).
 #include "actors/WaylandCursor.h"
 
 #include <gtest/gtest.h>
@@ -45,11 +45,35 @@ TEST(WaylandCursor, BackFromABorderPieceTheNextClientPositionSteersAgain) {
   EXPECT_FALSE(cursor.inClientArea(1360, 500)) << "an older client position is no longer the reading";
 }
 
-TEST(WaylandCursor, OnlyAWaylandBuildsVersionStringNamesWayland) {
-  EXPECT_TRUE(WaylandCursor::waylandBuild("3.3.8 Wayland EGL OSMesa clock_gettime evdev shared"));
-  EXPECT_FALSE(WaylandCursor::waylandBuild("3.3.8 X11 GLX EGL OSMesa clock_gettime evdev shared"));
-  EXPECT_FALSE(WaylandCursor::waylandBuild(""));
-  EXPECT_FALSE(WaylandCursor::waylandBuild(nullptr));
+struct Platform {
+  const char* what;
+  // The platform query's answer, or nothing where the GLFW has no query.
+  std::optional<int> platform;
+  const char* version;
+  bool onWayland;
+};
+
+// GLFW 3.4's platforms as its query names them.
+constexpr int kWin32 = 0x00060001, kX11 = 0x00060004, kNull = 0x00060005;
+constexpr const char* k34 = "3.4.0 Wayland X11 GLX Null EGL OSMesa monotonic shared";
+
+constexpr Platform kPlatforms[] = {
+    {"GLFW 3.3 built for X11", {}, "3.3.8 X11 GLX EGL OSMesa clock_gettime evdev shared", false},
+    {"GLFW 3.3 built for Wayland", {}, "3.3.8 Wayland EGL OSMesa clock_gettime evdev shared", true},
+    {"GLFW 3.4 for both, on X11", kX11, k34, false},
+    {"GLFW 3.4 for both, on Wayland", WaylandCursor::kWaylandPlatform, k34, true},
+    {"GLFW 3.4 built for X11 alone", kX11, "3.4.0 X11 GLX Null EGL OSMesa monotonic shared", false},
+    {"GLFW 3.4 without a display", kNull, k34, false},
+    {"GLFW 3.4 on Windows", kWin32, "3.4.0 Win32 WGL Null EGL OSMesa", false},
+    {"GLFW 3.4 not initialised: no platform", 0, k34, false},
+    {"on Wayland, no version string", WaylandCursor::kWaylandPlatform, nullptr, true},
+    {"no query, no version string", {}, nullptr, false},
+    {"no query, an empty version string", {}, "", false},
+};
+
+TEST(WaylandCursor, IsOnWaylandAsThePlatformQuerySaysAndWithoutOneAsTheBuildSays) {
+  for (const Platform& p : kPlatforms)
+    EXPECT_EQ(WaylandCursor::onWayland(p.platform, p.version), p.onWayland) << p.what;
 }
 
 }  // namespace

@@ -45,7 +45,7 @@ Vec cursorFor(Vec direction, double speed) {
 
 bool isSpark(const std::uint8_t* rgb) { return rgb[0] >= 140 && rgb[0] >= rgb[2] + 70; }
 
-bool isTrail(const std::uint8_t* rgb) { return rgb[2] >= 140 && rgb[2] >= rgb[0] + 40; }
+bool isTrail(const std::uint8_t* rgb) { return rgb[2] >= 50 && rgb[2] >= rgb[0]; }
 
 bool isSheet(const std::uint8_t* rgb) { return rgb[1] >= 60 && rgb[1] >= rgb[0] + 30 && rgb[1] >= rgb[2] + 30; }
 

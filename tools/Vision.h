@@ -30,7 +30,9 @@ Vec cursorFor(Vec direction, double speed);
 // no red and the trail particles are cyan-white, bluer than red.
 bool isSpark(const std::uint8_t* rgb);
 
-// A trail particle: cyan to white, bluer than red.
+// A trail particle: cyan to white, or grey where a fast frame rate piles its
+// sprites up (over a black window, without the sheet, from about (80, 86, 88)
+// to (135, 140, 142), the darker the faster); never redder than blue, not black.
 bool isTrail(const std::uint8_t* rgb);
 // A pixel of the green sheet.
 bool isSheet(const std::uint8_t* rgb);

@@ -169,6 +169,21 @@ void XSession::movePointer(XWindow window, int x, int y) {
   XSync(display_, False);
 }
 
+ScreenRect XSession::screen() {
+  if (!ok()) return {};
+  const int n = DefaultScreen(display_);
+  return {0, 0, DisplayWidth(display_, n), DisplayHeight(display_, n)};
+}
+
+ScreenRect XSession::placement(XWindow window) {
+  XWindowAttributes attributes;
+  if (!ok() || !XGetWindowAttributes(display_, window, &attributes)) return {};
+  int x = 0, y = 0;
+  Window child = 0;
+  if (!XTranslateCoordinates(display_, window, DefaultRootWindow(display_), 0, 0, &x, &y, &child)) return {};
+  return {x, y, attributes.width, attributes.height};
+}
+
 void XSession::holdKey(XKeySym key, std::chrono::milliseconds hold) {
   if (!ok()) return;
   const KeyCode code = XKeysymToKeycode(display_, key);

@@ -15,6 +15,12 @@ namespace tools {
 using XWindow = unsigned long;
 using XKeySym = unsigned long;
 
+// Screen pixels: a rectangle's top-left corner and its size.
+struct ScreenRect {
+  int x = 0, y = 0, width = 0, height = 0;
+  bool operator==(const ScreenRect&) const = default;
+};
+
 class XSession {
  public:
   // Opens `display` (empty: the DISPLAY of the environment). ok() tells whether it worked.
@@ -32,8 +38,12 @@ class XSession {
   bool exists(XWindow window);
   // Gives `window` the keyboard focus, which is where XTest key events go.
   void focus(XWindow window);
-  // Moves the pointer to the window-relative pixel (x, y).
+  // Moves the pointer to the window-relative pixel (x, y), which may lie outside the window.
   void movePointer(XWindow window, int x, int y);
+  // The default screen, at (0, 0).
+  ScreenRect screen();
+  // Where `window`'s pixels lie on the screen, inside whatever frames hold it; empty when it cannot be read.
+  ScreenRect placement(XWindow window);
   // Key down, `hold` later key up: the game polls key states once a frame, so a tap could fall between polls.
   void holdKey(XKeySym key, std::chrono::milliseconds hold = std::chrono::milliseconds(250));
   // The WM_DELETE_WINDOW message that a window manager's close button sends.

@@ -108,10 +108,13 @@ TEST_F(StartUp, WithoutBeamVertexFileItWaitsForOneCharacterThenRunsOn) {
   ASSERT_TRUE(game->waitForLine(expected.size() - 1, 30s));
   EXPECT_EQ(texts(game->lines()), expected);
 
-  // It plays: steered upwards for a second, the player leaves a trail behind it.
+  // It plays: steered upwards, the player leaves a trail behind it. The player turns by a fixed step a
+  // frame, so how long its trail takes to grow depends on the frame rate: the test looks a few times.
   const int resting = countPixels(lookAfter(500ms), isTrail);
   x.movePointer(window, 683, 100);
-  const int moving = countPixels(lookAfter(1000ms), isTrail);
+  int moving = 0;
+  for (const Clock::time_point end = Clock::now() + 5s; moving <= resting * 3 && Clock::now() < end;)
+    moving = std::max(moving, countPixels(lookAfter(250ms), isTrail));
   pilot->rest();
   EXPECT_GT(moving, resting * 3) << "resting " << resting << ", moving " << moving;
   EXPECT_EQ(quit(), 0);

@@ -66,6 +66,11 @@ TEST(Colours, SparksTrailAndSheetAreToldApart) {
       {{169, 228, 231}, false, true, false},   // trail, white
       {{54, 122, 146}, false, true, false},    // trail rim, faint
       {{64, 204, 255}, false, true, false},    // trail, cyan
+      {{255, 255, 255}, false, true, false},   // trail's head, saturated
+      {{133, 140, 142}, false, true, false},   // trail piled up over a black window: grey
+      {{80, 86, 88}, false, true, false},      // the same at a faster frame rate: darker
+      {{142, 138, 138}, false, false, false},  // a warmer grey
+      {{30, 32, 34}, false, false, false},     // all but black: too faint to tell
       {{0, 128, 0}, false, false, true},       // sheet line
       {{0, 0, 0}, false, false, false},        // background
   };

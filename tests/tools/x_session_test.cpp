@@ -103,7 +103,8 @@ TEST(XSessionFindWindow, FindsTheTitledWindowAtAnyDepthWhenItShows) {
   }
 }
 
-// The pointer lands where the window is on the screen, frames and all, not where it sits in its parent.
+// The pointer lands where the window is on the screen, frames and all, not where it sits in its parent;
+// placement() says where that is.
 TEST(XSessionMovePointer, LandsOnTheWindowsPixelInsideItsFrames) {
   ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "needs an X server at DISPLAY";
   Windows w;
@@ -129,6 +130,11 @@ TEST(XSessionMovePointer, LandsOnTheWindowsPixelInsideItsFrames) {
   EXPECT_EQ(rootY, 50 + 21 + 13 + 60);
   EXPECT_EQ(windowX, 100);
   EXPECT_EQ(windowY, 60);
+  // Where its pixels lie, from which a test places the pointer outside it.
+  EXPECT_EQ(x.placement(target), (ScreenRect{40 + 3 + 11, 50 + 21 + 13, 300, 200}));
+  EXPECT_EQ(x.screen(), (ScreenRect{0, 0, DisplayWidth(w.display, DefaultScreen(w.display)),
+                                    DisplayHeight(w.display, DefaultScreen(w.display))}));
+  EXPECT_EQ(x.placement(0), ScreenRect{}) << "no window";
 }
 
 }  // namespace
