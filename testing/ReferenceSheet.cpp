@@ -1,5 +1,5 @@
 // ReferenceSheet: written for clarity, not speed; every float step in the order the sheet's rules give it.
-#include "tests/support/ReferenceSheet.h"
+#include "testing/ReferenceSheet.h"
 
 #include <cmath>
 #include <cstddef>
