@@ -5,8 +5,8 @@
 #include "render/ParticleSystem.h"
 #include "render/Renderer.h"
 #include "render/VertexArray.h"
-#include "tools/HiddenWindow.h"
-#include "tools/StdoutCapture.h"
+#include "testing/HiddenWindow.h"
+#include "testing/StdoutCapture.h"
 
 #include <GL/glew.h>
 #include <GLFW/glfw3.h>
@@ -23,7 +23,7 @@ namespace {
 // is emptied first, so a source that fails to open does not wait for a key.
 std::unique_ptr<Renderer> quietRenderer() {
   if (std::freopen("/dev/null", "r", stdin) == nullptr) return nullptr;
-  const tools::StdoutCapture quiet;
+  const testsupport::StdoutCapture quiet;
   return std::make_unique<Renderer>();
 }
 
@@ -57,7 +57,7 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   if (!std::filesystem::is_directory("shader")) return fail("run it from the repository root: it reads shader/");
 
-  const tools::HiddenWindow hidden = tools::openHiddenWindow("ka nu bench", false);
+  const testsupport::HiddenWindow hidden = testsupport::openHiddenWindow("ka nu bench", false);
   if (hidden.window == nullptr) return fail(("needs an X display with OpenGL 3.3 core: " + hidden.failure).c_str());
   {
     // The game binds one vertex array for the whole run; like every GL object here it goes before GLFW.

@@ -1,7 +1,7 @@
 // kanu_sheet_frame: World02's sheet work per frame and the sine loop under it, timed on this machine, GL-free (Linux against Wine).
 #include "physics/kernels/Settle.h"
 #include "physics/kernels/SheetKernels.h"
-#include "tests/support/ReferenceSheet.h"
+#include "testing/ReferenceSheet.h"
 
 #include <algorithm>
 #include <chrono>

@@ -4,12 +4,12 @@
 #include "render/Camera.h"
 #include "render/Shader.h"
 #include "render/VertexBuffer.h"
+#include "testing/StdoutCapture.h"
 #include "tests/support/GlTest.h"
 #include "tests/support/PrimitiveCount.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/StandardInput.h"
 #include "tests/support/Target.h"
-#include "tools/StdoutCapture.h"
 
 #include <glm/gtc/type_ptr.hpp>
 #include <glm/mat4x4.hpp>
@@ -56,7 +56,7 @@ Shader loadBeam(const std::string& defines = "") {
     scratch->write("shader/beam.ps", fragment);
     scratch->write("shader/beam.gs", geometry);
   }
-  tools::StdoutCapture console;
+  testsupport::StdoutCapture console;
   Shader beam("beam", BlendMode{GL_FUNC_ADD, GL_SRC_ALPHA, GL_SRC_ALPHA}, GL_ALWAYS);
   // Four progress lines and no driver log: the sources compile cleanly with these defines.
   EXPECT_EQ(console.finish(),

@@ -1,5 +1,5 @@
 // The plain reference sheet after a stretch of each level's schedule, hashed: every compiler and CPU gives these bits.
-#include "tests/support/ReferenceSheet.h"
+#include "testing/ReferenceSheet.h"
 #include "tests/support/SheetCases.h"
 
 #include <gtest/gtest.h>

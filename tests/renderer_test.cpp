@@ -3,12 +3,12 @@
 #include "actors/Sun.h"
 #include "physics/WaveGrid.h"
 #include "render/ParticleSystem.h"
+#include "testing/StdoutCapture.h"
 #include "tests/support/GlTest.h"
 #include "tests/support/GlWindow.h"
 #include "tests/support/StandardInput.h"
 #include "tests/support/Target.h"
 #include "tools/StartUpLines.h"
-#include "tools/StdoutCapture.h"
 
 #include <cstdlib>
 #include <string>
@@ -28,7 +28,7 @@ class RendererTest : public GlTest {
 };
 
 TEST_F(RendererTest, StartupPrintsTheTwelveLinesOfThreeCleanLoads) {
-  tools::StdoutCapture out;
+  testsupport::StdoutCapture out;
   Renderer renderer;
   EXPECT_EQ(out.finish(), tools::startUpText());
   ASSERT_EQ(renderer.shaders.size(), 3u);

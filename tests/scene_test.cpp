@@ -3,10 +3,10 @@
 #include "levels/Worlds.h"
 #include "render/ParticleSystem.h"
 #include "render/Renderer.h"
+#include "testing/StdoutCapture.h"
 #include "tests/support/GlTest.h"
 #include "tests/support/GlWindow.h"
 #include "tests/support/QuietRenderer.h"
-#include "tools/StdoutCapture.h"
 
 #include <GLFW/glfw3.h>
 #include <glm/geometric.hpp>
@@ -55,7 +55,7 @@ TEST_F(SceneTest, TheCarryThatBringsThePlayerInWinsThatFrame) {
   // 2.05 from the centre before the carry, about 1.957 after it.
   Scene scene(testsupport::window(), *renderer, Goal{{52.05f, 20.0f}, 2.0f});
   scene.grid.applyWave(Drift{}, 0.1f);
-  tools::StdoutCapture out;
+  testsupport::StdoutCapture out;
   EXPECT_TRUE(scene.update(0.1f));
   EXPECT_EQ(out.finish(), "Finished level in: 0.1\n");
 }
@@ -64,7 +64,7 @@ TEST_F(SceneTest, ZeroFrameTimeStillRunsEveryStep) {
   Scene scene(testsupport::window(), *renderer, Goal{{50.0f, 21.0f}, 2.0f});
   scene.player.targetVelocity = {1.0f, 0.0f};
   const std::size_t before = gParticles->particles.size();
-  tools::StdoutCapture out;
+  testsupport::StdoutCapture out;
   EXPECT_TRUE(scene.update(0.0f)) << "the goal test is still made";
   EXPECT_EQ(out.finish(), "Finished level in: 0\n");
   EXPECT_EQ(scene.player.position, glm::vec2(50.0f, 20.0f));
@@ -87,7 +87,7 @@ TEST_F(SceneTest, WinLineWritesTheElapsedTimeInDefaultNotation) {
   for (const auto& c : cases) {
     Scene scene(testsupport::window(), *renderer, Goal{{50.0f, 20.0f}, 2.0f});
     scene.elapsed = c.elapsed;
-    tools::StdoutCapture out;
+    testsupport::StdoutCapture out;
     EXPECT_TRUE(scene.update(c.dt));
     EXPECT_EQ(out.finish(), c.line);
   }
@@ -95,7 +95,7 @@ TEST_F(SceneTest, WinLineWritesTheElapsedTimeInDefaultNotation) {
 
 TEST_F(SceneTest, ExactlyAtTheRadiusIsNotAWin) {
   Scene scene(testsupport::window(), *renderer, Goal{{50.0f, 22.0f}, 2.0f});
-  tools::StdoutCapture out;
+  testsupport::StdoutCapture out;
   EXPECT_FALSE(scene.update(0.0f));
   EXPECT_EQ(out.finish(), "");
 }

@@ -1,11 +1,11 @@
 // The game's nine shader sources: clean loads, the uniforms the game sets, and what they draw.
 #include "render/Shader.h"
 #include "render/VertexBuffer.h"
+#include "testing/StdoutCapture.h"
 #include "tests/support/GlTest.h"
 #include "tests/support/StandardInput.h"
 #include "tests/support/Target.h"
 #include "tools/StartUpLines.h"
-#include "tools/StdoutCapture.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
@@ -57,7 +57,7 @@ bool black(const std::vector<unsigned char>& rgba) { return rgba[0] == 0 && rgba
 
 TEST_F(ShaderSources, TheThreeGameProgramsLoadCleanlyInOrder) {
   neverWaitForAKey();
-  tools::StdoutCapture capture;
+  testsupport::StdoutCapture capture;
   GameShaders shaders;
   // Mesa reports nothing for clean sources, so any log text here is a warning or an error.
   EXPECT_EQ(capture.finish(), tools::startUpText());

@@ -1,9 +1,9 @@
 // Shader: what loading prints and reads, the program it leaves, binding, and ownership of the program.
 #include "render/Shader.h"
+#include "testing/StdoutCapture.h"
 #include "tests/support/GlTest.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/StandardInput.h"
-#include "tools/StdoutCapture.h"
 
 #include <sys/stat.h>
 
@@ -88,7 +88,7 @@ std::string between(const std::string& text, const std::string& from, const std:
 
 // Loads shader/x without its lines reaching the console (test failures must still get there).
 Shader quietly(BlendMode blend, GLenum depth) {
-  tools::StdoutCapture capture;
+  testsupport::StdoutCapture capture;
   return Shader("x", blend, depth);
 }
 
@@ -102,7 +102,7 @@ TEST_F(ShaderLoad, CleanLoadPrintsFourLinesAndLeavesALinkedProgramWithItsStagesL
   testsupport::ScratchFolder dir{"shader"};
   dir.enter();
   writeX(dir, kVertex, kFragment, kGeometry);
-  tools::StdoutCapture capture;
+  testsupport::StdoutCapture capture;
   const Shader shader("x", {GL_FUNC_ADD, GL_SRC_ALPHA, GL_SRC_ALPHA}, GL_ALWAYS);
   EXPECT_EQ(capture.finish(), compiling(".vs") + compiling(".ps") + compiling(".gs") + "Linking program\n");
 
@@ -162,7 +162,7 @@ TEST_F(ShaderLoad, AMissingVertexOrGeometryFileIsReportedOnceWaitsForOneKeyAndBu
     place(dir, "shader/x.ps", c.ps, kFragment);
     place(dir, "shader/x.gs", c.gs, kGeometry);
     testsupport::feedStdin("ab");
-    tools::StdoutCapture capture;
+    testsupport::StdoutCapture capture;
     const Shader shader("x", {GL_FUNC_ADD, GL_ONE_MINUS_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA}, GL_LEQUAL);
     EXPECT_EQ(capture.finish(), std::string("Could not open: ") + c.reported + "\n");
     // Exactly one character was waited for.
@@ -194,7 +194,7 @@ TEST_F(ShaderLoad, AMissingFragmentFileIsSilentAndTheEmptySourceIsCompiledAndLin
     dir.enter();
     writeX(dir, kVertex, std::nullopt, kGeometry);
     place(dir, "shader/x.ps", entry, "");
-    tools::StdoutCapture capture;
+    testsupport::StdoutCapture capture;
     const Shader shader("x", kAdd, GL_ALWAYS);
     const std::string out = capture.finish();
 
@@ -214,7 +214,7 @@ TEST_F(ShaderLoad, ASourceThatFailsToCompileIsLoggedAndStillEndsInAProgram) {
   testsupport::ScratchFolder dir{"shader"};
   dir.enter();
   writeX(dir, "#version 330 core\nvoid main() { nope; }\n", kFragment, kGeometry);
-  tools::StdoutCapture capture;
+  testsupport::StdoutCapture capture;
   const Shader shader("x", kAdd, GL_ALWAYS);
   const std::string out = capture.finish();
 
@@ -244,7 +244,7 @@ TEST_F(ShaderLoad, LinesAreJoinedAfterANewlineEachWithNoneAfterTheLast) {
     testsupport::ScratchFolder dir{"shader"};
     dir.enter();
     writeX(dir, kVertex, file, kGeometry);
-    tools::StdoutCapture capture;
+    testsupport::StdoutCapture capture;
     const Shader shader("x", kAdd, GL_ALWAYS);
     EXPECT_EQ(between(capture.finish(), compiling(".ps"), compiling(".gs")), expected + "\n");
   }

@@ -1,7 +1,7 @@
 // Every kernel table of this build on plain arrays against the plain reference sheet, bit for bit; needs no GL.
 #include "physics/kernels/Settle.h"
 #include "physics/kernels/SheetKernels.h"
-#include "tests/support/ReferenceSheet.h"
+#include "testing/ReferenceSheet.h"
 #include "tests/support/SheetCases.h"
 
 #include <gtest/gtest.h>

@@ -2,8 +2,8 @@
 #include "levels/Worlds.h"
 #include "physics/WaveGrid.h"
 #include "physics/kernels/SheetKernels.h"
+#include "testing/ReferenceSheet.h"
 #include "tests/support/GlTest.h"
-#include "tests/support/ReferenceSheet.h"
 #include "tests/support/SheetCases.h"
 
 #include <string>

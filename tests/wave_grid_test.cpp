@@ -1,11 +1,11 @@
 // WaveGrid: the sheet's layout, pushes, relaxation, the carry of the nearest points, and the line mesh in GL.
 #include "physics/WaveGrid.h"
 #include "render/Shader.h"
+#include "testing/StdoutCapture.h"
 #include "tests/support/GlTest.h"
 #include "tests/support/PrimitiveCount.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/Target.h"
-#include "tools/StdoutCapture.h"
 
 #include <glm/gtc/type_ptr.hpp>
 
@@ -268,7 +268,7 @@ Shader loadProbe() {
   dir.write("shader/probe.vs", kProbeVertex);
   dir.write("shader/probe.gs", kProbeGeometry);
   dir.write("shader/probe.ps", kProbeFragment);
-  tools::StdoutCapture quiet;
+  testsupport::StdoutCapture quiet;
   Shader shader("probe", BlendMode{GL_FUNC_ADD, GL_SRC_ALPHA, GL_SRC_ALPHA}, GL_ALWAYS);
   const std::string log = quiet.finish();
   GLint linked = GL_FALSE;

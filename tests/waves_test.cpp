@@ -1,6 +1,6 @@
 // Wave shapes: worked values of the ring and the sinusoid, the pack's sum, every lattice point against the plain formulas, and WaveFunction's ownership.
 #include "physics/Waves.h"
-#include "tests/support/ReferenceSheet.h"
+#include "testing/ReferenceSheet.h"
 
 #include <gtest/gtest.h>
 

@@ -4,13 +4,17 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>  // NOLINT(modernize-deprecated-headers): kill() is POSIX, declared here and not in <csignal>
+#include <sys/ioctl.h>
 #include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 
 namespace tools {
 
@@ -27,6 +31,33 @@ std::vector<std::string> mergedEnvironment(const std::vector<std::string>& extra
   }
   merged.insert(merged.end(), extra.begin(), extra.end());
   return merged;
+}
+
+// What descriptor `fd` of process `pid` ("self": this one) is open on, as /proc names it ("pipe:[inode]").
+std::string openFile(const std::string& pid, long fd) {
+  std::error_code error;
+  return std::filesystem::read_symlink("/proc/" + pid + "/fd/" + std::to_string(fd), error).string();
+}
+
+// Whether a thread of a process whose standard input is `pipe` sleeps in a read of that pipe. It is the
+// child itself, or a process the child started: Wine runs the Windows game in a process of its own, which
+// reads the pipe through a copy of the descriptor. A thread's syscall file holds the call's number, then
+// its arguments in hex ("running" while it runs).
+bool readsFrom(const std::string& pipe) {
+  std::error_code error;
+  for (const auto& process : std::filesystem::directory_iterator("/proc", error)) {
+    const std::string pid = process.path().filename().string();
+    if (pid.find_first_not_of("0123456789") != std::string::npos || openFile(pid, 0) != pipe) continue;
+    std::error_code taskError;
+    for (const auto& task : std::filesystem::directory_iterator(process.path() / "task", taskError)) {
+      std::ifstream file(task.path() / "syscall");
+      long number = -1;
+      std::string first;
+      if (!(file >> number >> first) || number != SYS_read) continue;
+      if (openFile(pid, static_cast<long>(std::strtoul(first.c_str(), nullptr, 16))) == pipe) return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace
@@ -117,16 +148,23 @@ void GameProcess::readLoop() {
     }
     for (int i = 0; i < 2; ++i) {
       if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
-      const ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
-      if (n <= 0) {
-        (i == 0 ? outOpen : errOpen) = false;
-        continue;
+      // Taking marks the bytes between the pipe and lines_: once the pipe is empty and nothing is being
+      // taken, all the pipe carried is in lines_ (see outputTaken).
+      {
+        const std::lock_guard lock(mutex_);
+        taking_ = true;
       }
-      const Clock::time_point now = Clock::now();
+      const ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
       std::vector<Line> complete;
       std::function<void(const Line&)> callback;
       {
         const std::lock_guard lock(mutex_);
+        taking_ = false;
+        if (n <= 0) {
+          (i == 0 ? outOpen : errOpen) = false;
+          continue;
+        }
+        const Clock::time_point now = Clock::now();
         if (i == 1) {
           errors_.append(buffer, static_cast<std::size_t>(n));
         } else {
@@ -204,6 +242,23 @@ bool GameProcess::waitForCount(const std::string& prefix, std::size_t count, std
 bool GameProcess::writeStdin(const std::string& text) {
   if (in_ < 0) return false;
   return write(in_, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+}
+
+bool GameProcess::waitForStdinRead(std::chrono::milliseconds timeout) {
+  const auto end = Clock::now() + timeout;
+  const std::string pipe = openFile("self", in_);
+  for (;;) {
+    if (!running() || pipe.empty()) return false;
+    if (readsFrom(pipe) && outputTaken()) return true;
+    if (Clock::now() >= end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
+bool GameProcess::outputTaken() const {
+  const std::lock_guard lock(mutex_);
+  int pending = 0;
+  return out_ < 0 || closed_ || (!taking_ && ioctl(out_, FIONREAD, &pending) == 0 && pending == 0);
 }
 
 std::optional<int> GameProcess::waitExit(std::chrono::milliseconds timeout) {

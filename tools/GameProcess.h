@@ -56,6 +56,11 @@ class GameProcess {
 
   // Writes to the child's standard input.
   bool writeStdin(const std::string& text);
+  // Waits until a thread of the child (or of a process it started that shares its standard input) sleeps
+  // in a read of its standard input (/proc/PID/task/*/syscall), and every line written before is in lines():
+  // proof that it waits for input, without guessing how long it would take to go on. Whether that came
+  // within `timeout` while the child ran.
+  bool waitForStdinRead(std::chrono::milliseconds timeout);
   // The exit code (or 128 + signal) once the child has ended, waiting at most `timeout`.
   std::optional<int> waitExit(std::chrono::milliseconds timeout);
   bool running();
@@ -65,6 +70,8 @@ class GameProcess {
 
  private:
   void readLoop();
+  // Whether everything the child wrote to standard output so far is in lines_.
+  bool outputTaken() const;
 
   int pid_ = -1;
   int in_ = -1;
@@ -79,6 +86,8 @@ class GameProcess {
   std::string partial_;
   std::string errors_;
   bool closed_ = false;
+  // The reader is between a read of a pipe and the lines it makes of it.
+  bool taking_ = false;
   std::function<void(const Line&)> callback_;
 };
 

@@ -84,6 +84,24 @@ class GameTest : public ::testing::Test {
     return x.screenshot(window);
   }
 
+  // Waits until the window has shown `count` new frames, each a picture unlike the one before (the sheet's
+  // waves and the goal's sparks change every frame): frames seen, not time passed, however loaded the
+  // machine. Whether they came within `timeout` while the game ran.
+  bool waitForFrames(int count, std::chrono::milliseconds timeout) {
+    const Clock::time_point end = Clock::now() + timeout;
+    Image last = x.screenshot(window);
+    for (int seen = 0; seen < count;) {
+      if (Clock::now() >= end || !game->running()) return false;
+      Image next = x.screenshot(window);
+      if (next.rgb != last.rgb) {
+        ++seen;
+        last = std::move(next);
+      }
+      std::this_thread::sleep_for(10ms);
+    }
+    return true;
+  }
+
   // What launch() starts: the built game, or whatever runs it in the end (the installed launcher execs it).
   std::string program = KANU_GAME;
   // How long launch() waits for the window.

@@ -47,7 +47,7 @@ TEST_F(StartUp, PrintsExactlyThreeCleanShaderLoadsThenEscEndsWithStatusZero) {
   ASSERT_NO_FATAL_FAILURE(launch());
   loaded();
   // Some frames of play add nothing to the console.
-  std::this_thread::sleep_for(1500ms);
+  ASSERT_TRUE(waitForFrames(10, 30s)) << "the window did not show ten new frames";
   EXPECT_EQ(texts(game->lines()), startUpLines());
   EXPECT_TRUE(game->running());
   EXPECT_EQ(quit(), 0);
@@ -96,9 +96,8 @@ TEST_F(StartUp, WithoutBeamVertexFileItWaitsForOneCharacterThenRunsOn) {
   ASSERT_TRUE(first);
   EXPECT_EQ(first->text, "Could not open: shader/beam.vs");
   // Nothing of the other shaders while it waits on standard input.
-  std::this_thread::sleep_for(1500ms);
+  ASSERT_TRUE(game->waitForStdinRead(30s)) << "it does not wait on standard input";
   EXPECT_EQ(game->lines().size(), 1u);
-  EXPECT_TRUE(game->running());
 
   ASSERT_TRUE(game->writeStdin("\n"));
   // The beam program, read first, is left out whole: its lines up to its link give way to the report.
@@ -129,14 +128,14 @@ TEST_F(StartUp, WithoutTheShaderFolderEachProgramIsReportedInTurnAndEscEndsIt) {
   for (const char* file : {"shader/beam.vs", "shader/sun.vs", "shader/particle.vs"}) {
     expected.push_back(std::string("Could not open: ") + file);
     ASSERT_TRUE(game->waitForLine(expected.size() - 1, 30s)) << "no report of " << file;
-    std::this_thread::sleep_for(500ms);
+    ASSERT_TRUE(game->waitForStdinRead(30s)) << "it went on without waiting for Enter";
     EXPECT_EQ(texts(game->lines()), expected) << "it went on without waiting for Enter";
     ASSERT_TRUE(game->writeStdin("\n"));
   }
-  std::this_thread::sleep_for(1000ms);
-  EXPECT_EQ(texts(game->lines()), expected);
+  // Everything it printed in its whole run, read once it has ended: nothing after the last report.
   EXPECT_TRUE(game->running());
   EXPECT_EQ(quit(), 0);
+  EXPECT_EQ(texts(game->lines()), expected);
 }
 
 TEST_F(StartUp, WithoutBeamFragmentFileItSaysNothingOfItAndStillPlays) {
@@ -179,9 +178,8 @@ TEST_P(DamagedShader, IsReportedAndTheGameRunsOnUntilEsc) {
     const std::optional<Line> report = game->waitForPrefix("Could not open: ", 0, 30s);
     ASSERT_TRUE(report) << "no report of the missing file";
     EXPECT_EQ(report->text, std::string("Could not open: ") + c.file);
-    std::this_thread::sleep_for(1s);
+    ASSERT_TRUE(game->waitForStdinRead(30s)) << "it went on without waiting for Enter";
     EXPECT_EQ(game->lines().back().text, report->text) << "it went on without waiting for Enter";
-    EXPECT_TRUE(game->running());
     ASSERT_TRUE(game->writeStdin("\n"));
   }
   // The damaged program links only when its files were all read.

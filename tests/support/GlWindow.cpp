@@ -2,8 +2,8 @@
 #include "tests/support/GlWindow.h"
 
 #include "render/VertexArray.h"
+#include "testing/HiddenWindow.h"
 #include "tests/support/GlState.h"
-#include "tools/HiddenWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,7 @@ void GLAPIENTRY onDebugMessage(GLenum, GLenum type, GLuint, GLenum severity, GLs
 }
 
 GLFWwindow* create() {
-  const tools::HiddenWindow hidden = tools::openHiddenWindow("ka nu tests", true);
+  const HiddenWindow hidden = openHiddenWindow("ka nu tests", true);
   if (hidden.window == nullptr) {
     ADD_FAILURE() << hidden.failure;
     return nullptr;

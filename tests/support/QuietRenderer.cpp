@@ -2,14 +2,14 @@
 #include "tests/support/QuietRenderer.h"
 
 #include "render/Renderer.h"
+#include "testing/StdoutCapture.h"
 #include "tests/support/StandardInput.h"
-#include "tools/StdoutCapture.h"
 
 namespace testsupport {
 
 std::unique_ptr<Renderer> quietRenderer() {
   feedStdin("\n\n\n");
-  tools::StdoutCapture quiet;
+  StdoutCapture quiet;
   return std::make_unique<Renderer>();
 }
 

@@ -64,6 +64,25 @@ TEST(Process, WaitsForWhatIsAskedAndNoLonger) {
   EXPECT_FALSE(p.running());
 }
 
+// A wait on standard input is seen in the child's state, with every line printed before it already
+// read; a child that is busy with something else is not taken for one.
+TEST(Process, AWaitOnStandardInputIsSeenWithEveryLineBeforeIt) {
+  GameProcess p("/bin/sh", "/");
+  // The script is one line, read whole before it runs; then only `read` reads standard input. The
+  // 20,000 lines fill the pipe more than once, so the last of them are still on their way when it blocks.
+  ASSERT_TRUE(p.writeStdin("echo one; sleep 3; seq 1 20000; read x; echo got $x; exit 0\n"));
+  ASSERT_TRUE(p.waitForLine(0, 10s));
+  EXPECT_FALSE(p.waitForStdinRead(300ms)) << "a sleeping child taken for one that reads";
+  ASSERT_TRUE(p.waitForStdinRead(30s));
+  const std::vector<Line> lines = p.lines();
+  ASSERT_EQ(lines.size(), 20001u);
+  EXPECT_EQ(lines.back().text, "20000");
+  ASSERT_TRUE(p.writeStdin("word\n"));
+  EXPECT_TRUE(p.waitForPrefix("got word", 0, 10s));
+  EXPECT_EQ(p.waitExit(10s), 0);
+  EXPECT_FALSE(p.waitForStdinRead(100ms)) << "an ended child taken for one that reads";
+}
+
 TEST(Process, KilledMissingAndHomelessChildrenReportWhy) {
   {
     GameProcess p("/bin/sh", "/");

@@ -1,5 +1,5 @@
 // ReferenceSheet: written for clarity, not speed; every float step in the order the sheet's rules give it.
-#include "tests/support/ReferenceSheet.h"
+#include "testing/ReferenceSheet.h"
 
 #include <cmath>
 #include <cstddef>
@@ -180,10 +180,10 @@ void Sheet::buildMesh(std::vector<glm::vec3>& vertices) const {
     const glm::vec3 here(positions[i].x, 0.0f, positions[i].y);
     if (i % kSide != kSide - 1) {
       vertices.push_back(here);
-      vertices.push_back(glm::vec3(positions[i + 1].x, 0.0f, positions[i + 1].y));
+      vertices.emplace_back(positions[i + 1].x, 0.0f, positions[i + 1].y);
     }
     vertices.push_back(here);
-    vertices.push_back(glm::vec3(positions[i + kSide].x, 0.0f, positions[i + kSide].y));
+    vertices.emplace_back(positions[i + kSide].x, 0.0f, positions[i + kSide].y);
   }
 }
 

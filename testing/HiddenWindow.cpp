@@ -1,7 +1,7 @@
 // Shared by the tests and the benchmarks: the hidden window's hints, context and GLEW, in the game's order.
-#include "tools/HiddenWindow.h"
+#include "testing/HiddenWindow.h"
 
-namespace tools {
+namespace testsupport {
 
 HiddenWindow openHiddenWindow(const char* title, bool debugContext) {
   HiddenWindow result;
@@ -35,4 +35,4 @@ HiddenWindow openHiddenWindow(const char* title, bool debugContext) {
   return result;
 }
 
-}  // namespace tools
+}  // namespace testsupport

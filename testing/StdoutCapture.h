@@ -3,7 +3,7 @@
 
 #include <string>
 
-namespace tools {
+namespace testsupport {
 
 // Redirects standard output (fd 1) into a string until finish().
 class StdoutCapture {
@@ -20,4 +20,4 @@ class StdoutCapture {
   bool done_ = false;
 };
 
-}  // namespace tools
+}  // namespace testsupport

@@ -1,5 +1,5 @@
 // Shared by the tests and the benchmarks: fd 1 into a temporary file and back, with both streams flushed at each switch.
-#include "tools/StdoutCapture.h"
+#include "testing/StdoutCapture.h"
 
 #include <unistd.h>
 #include <cerrno>
@@ -11,7 +11,7 @@
 #include <sstream>
 #include <system_error>
 
-namespace tools {
+namespace testsupport {
 
 StdoutCapture::StdoutCapture() : saved_(dup(1)) {
   std::cout.flush();
@@ -48,4 +48,4 @@ std::string StdoutCapture::finish() {
 
 StdoutCapture::~StdoutCapture() { finish(); }
 
-}  // namespace tools
+}  // namespace testsupport

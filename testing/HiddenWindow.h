@@ -6,7 +6,7 @@
 
 #include <string>
 
-namespace tools {
+namespace testsupport {
 
 // An open hidden window; window == nullptr, with `failure` saying why, when no context could be had.
 struct HiddenWindow {
@@ -21,4 +21,4 @@ struct HiddenWindow {
 // terminate it.
 HiddenWindow openHiddenWindow(const char* title, bool debugContext);
 
-}  // namespace tools
+}  // namespace testsupport
