@@ -313,3 +313,27 @@ windows_installer_test() {
   rm -f "$(windows_unix_path "$downloads")/kanu-setup.exe"
 }
 
+# World02's sheet work per frame natively ($1, the Linux kanu_sheet_frame) and under Wine ($2, the
+# .exe), $3 runs of each in turn, so that a change in the machine's load touches both alike; prints
+# each run, the medians' ratio and whether it is within the 1.2 × target. A measurement, never a
+# failure: on a shared machine the ratio moves with the load.
+windows_sheet_ratio() {
+  local onLinux=() underWine=() line run
+  for ((run = 1; run <= $3; run++)); do
+    line=$("$1") || { echo "kanu_sheet_frame failed on Linux"; return 0; }
+    echo "Linux: $line"
+    onLinux+=("$(sed -n 's/^World02 sheet frame \([0-9.]*\) us.*/\1/p' <<<"$line")")
+    line=$(wine "$2" | tr -d '\r') || { echo "kanu_sheet_frame.exe failed under Wine"; return 0; }
+    echo "Wine:  $line"
+    underWine+=("$(sed -n 's/^World02 sheet frame \([0-9.]*\) us.*/\1/p' <<<"$line")")
+  done
+  local native emulated
+  native=$(printf '%s\n' "${onLinux[@]}" | sort -n | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}')
+  emulated=$(printf '%s\n' "${underWine[@]}" | sort -n | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}')
+  awk -v l="$native" -v w="$emulated" -v n="$3" 'BEGIN {
+    if (l <= 0 || w <= 0) { print "World02 sheet frame: no time read"; exit }
+    r = w / l
+    printf "World02 sheet frame under Wine against Linux: %.2f x (medians of %d runs: %s us against %s us), %s\n",
+      r, n, w, l, (r <= 1.2 ? "within the 1.2 x target" : "above the 1.2 x target")
+  }'
+}
