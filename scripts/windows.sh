@@ -137,7 +137,8 @@ windows_variable() { windows_wine cmd /c "echo %$1%" | tr -d '\r'; }
 windows_entry() {
   local exported
   exported=$(mktemp)
-  windows_wine regedit /E "$exported" "$KANU_UNINSTALL_KEY" 2>/dev/null
+  # It says on standard output when there is no such key.
+  windows_wine regedit /E "$exported" "$KANU_UNINSTALL_KEY" >/dev/null 2>&1
   # A line "Name"="text", where text has \\ for \ and \" for ".
   iconv -f UTF-16 -t UTF-8 "$exported" 2>/dev/null | tr -d '\r' | sed -n "s/^\"$1\"=\"\(.*\)\"$/\1/p" |
     sed 's/\\\\/\x01/g; s/\\"/"/g; s/\x01/\\/g'
