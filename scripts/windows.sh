@@ -168,11 +168,17 @@ windows_same() {
 
 # Every file of the prefix's drive C: and the registry's user and machine software keys, into $1.*.
 # Not the temporary folders: NSIS's uninstaller runs from a copy of itself there, which cannot
-# remove itself while it runs and is left to Windows.
+# remove itself while it runs and is left to Windows. Not Wine's own keys (HKEY_CURRENT_USER\Software\Wine),
+# where it keeps a session's system parameters once a window has shown.
 windows_snapshot() {
   (cd "$WINEPREFIX/drive_c" && find . -path './users/*/Temp' -prune -o -type f -print | LC_ALL=C sort) >"$1.files"
-  windows_wine regedit /E "$1.user" HKEY_CURRENT_USER
-  windows_wine regedit /E "$1.machine" 'HKEY_LOCAL_MACHINE\Software'
+  local hive
+  for hive in user:HKEY_CURRENT_USER machine:'HKEY_LOCAL_MACHINE\Software'; do
+    windows_wine regedit /E "$1.reg" "${hive#*:}" >/dev/null 2>&1
+    iconv -f UTF-16 -t UTF-8 "$1.reg" | tr -d '\r' |
+      awk '/^\[/ { wine = index($0, "[HKEY_CURRENT_USER\\Software\\Wine") == 1 } !wine' >"$1.${hive%%:*}"
+  done
+  rm -f "$1.reg"
 }
 # Whether snapshot $2 has what snapshot $1 has, no more and no less; the differences when not.
 windows_same_snapshot() {
@@ -180,11 +186,7 @@ windows_same_snapshot() {
   for part in files user machine; do
     cmp -s "$1.$part" "$2.$part" && continue
     same=1
-    if [[ $part == files ]]; then
-      diff "$1.$part" "$2.$part" | head -n 20 >&2
-    else
-      diff <(iconv -f UTF-16 -t UTF-8 "$1.$part") <(iconv -f UTF-16 -t UTF-8 "$2.$part") | head -n 20 >&2
-    fi
+    diff "$1.$part" "$2.$part" | head -n 20 >&2
   done
   return "$same"
 }
