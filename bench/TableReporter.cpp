@@ -31,7 +31,10 @@ std::string format(const char* pattern, double value) {
 // older error fields, so the fields are chosen by what the installed header's Run has.
 template <typename Run>
 std::string failureOf(const Run& run) {
-  if constexpr (requires { run.skipped; run.skip_message; })
+  if constexpr (requires {
+                  run.skipped;
+                  run.skip_message;
+                })
     return static_cast<bool>(run.skipped) ? run.skip_message : std::string();
   else
     return run.error_occurred ? run.error_message : std::string();

@@ -414,8 +414,7 @@ TEST(InstalledTree, HoldsAManualPageAndMetainfoThatValidateWithoutAWord) {
   ASSERT_EQ(metainfo.size(), 1u);
   // Pedantic: infos count too; a clean file gets the one line of success. Its check mark is printed as
   // such only in a UTF-8 locale, which a bare environment lacks.
-  const Outcome validated =
-      run("LC_ALL=C.UTF-8 appstreamcli validate --pedantic --no-net " + quoted(metainfo.front()));
+  const Outcome validated = run("LC_ALL=C.UTF-8 appstreamcli validate --pedantic --no-net " + quoted(metainfo.front()));
   EXPECT_EQ(validated.status, 0) << validated.output;
   // AppStream 1.0 asks for the developer tag, which AppStream 0.16 (Debian 12) does not know yet: there its
   // one note names that tag, on its line, and nothing else.
