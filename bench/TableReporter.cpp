@@ -27,6 +27,19 @@ std::string format(const char* pattern, double value) {
   return text;
 }
 
+// Why a run has no time, or nothing. Benchmark 1.8 added a skip with a message and 1.9 dropped the
+// older error fields, so the fields are chosen by what the installed header's Run has.
+template <typename Run>
+std::string failureOf(const Run& run) {
+  if constexpr (requires {
+                  run.skipped;
+                  run.skip_message;
+                })
+    return static_cast<bool>(run.skipped) ? run.skip_message : std::string();
+  else
+    return run.error_occurred ? run.error_message : std::string();
+}
+
 // Four significant figures at most: "365 µs", "1,455 µs", "31.2 ms".
 std::string duration(double seconds) {
   const double us = seconds * 1e6;
@@ -92,7 +105,7 @@ void TableReporter::ReportRuns(const std::vector<Run>& runs) {
     Result& result = results_[run.run_name.function_name];
     if (result.median && !median) continue;
     result.median = median;
-    result.error = run.error_occurred ? run.error_message : "";
+    result.error = failureOf(run);
     result.seconds = run.GetAdjustedRealTime() * secondsPerUnit(run.time_unit);
     result.counters.clear();
     for (const auto& [key, counter] : run.counters) result.counters[key] = counter.value;

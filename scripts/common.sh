@@ -11,8 +11,9 @@ KANU_BUILD_TOOLS=(cmake make pkg-config libglm-dev)
 KANU_GAME_PACKAGES=("${KANU_BUILD_TOOLS[@]}" g++ libglfw3-dev libglew-dev libgl1-mesa-dri)
 # The pilot and the X tools (pictures, films, pointer and keys) and the virtual X server.
 KANU_TOOL_PACKAGES=(libpng-dev libgif-dev libimagequant-dev libx11-dev libxtst-dev xvfb xauth)
-# A configure with the tests and benchmarks on (the default) finds these.
-KANU_TEST_PACKAGES=(libgtest-dev libbenchmark-dev)
+# A configure with the tests and benchmarks on (the default) finds these. The input test reads
+# GLFW's X11 window through glfw3native.h, which includes Xrandr.h: libglfw3-dev only recommends it.
+KANU_TEST_PACKAGES=(libgtest-dev libbenchmark-dev libxrandr-dev)
 # What scripts/test runs beside the test binaries: the desktop file, manual page and metainfo
 # checks, xprop and xmessage.
 KANU_CHECK_PACKAGES=(desktop-file-utils man-db appstream x11-utils)

@@ -413,12 +413,22 @@ TEST(InstalledTree, HoldsAManualPageAndMetainfoThatValidateWithoutAWord) {
     metainfo.push_back(file.path());
   }
   ASSERT_EQ(metainfo.size(), 1u);
-  // Pedantic: infos count too; a clean file gets the one line of success and nothing else. Its first
-  // character is a mark that depends on the locale ("\u2714" in UTF-8, "?" in C), so the line is read past it.
-  const Outcome validated = run("appstreamcli validate --pedantic --no-net " + quoted(metainfo.front()));
+  // Pedantic: infos count too; a clean file gets the one line of success. Its check mark is printed as
+  // such only in a UTF-8 locale, which a bare environment lacks.
+  const Outcome validated = run("LC_ALL=C.UTF-8 appstreamcli validate --pedantic --no-net " + quoted(metainfo.front()));
   EXPECT_EQ(validated.status, 0) << validated.output;
-  EXPECT_EQ(std::count(validated.output.begin(), validated.output.end(), '\n'), 1) << validated.output;
-  EXPECT_TRUE(validated.output.ends_with(" Validation was successful.\n")) << validated.output;
+  // AppStream 1.0 asks for the developer tag, which AppStream 0.16 (Debian 12) does not know yet: there its
+  // one note names that tag, on its line, and nothing else.
+  std::string expected = "\u2714 Validation was successful.\n";
+  if (run("appstreamcli --version").output.find("version: 0.") != std::string::npos) {
+    const std::string text = contents(metainfo.front());
+    const std::size_t at = text.find("<developer ");
+    ASSERT_NE(at, std::string::npos) << "no developer tag in " << metainfo.front();
+    const auto line = 1 + std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at), '\n');
+    expected = "I: org.kanugame.kanu:" + std::to_string(line) + ": unknown-tag developer\n\n" +
+               "\u2714 Validation was successful: infos: 1\n";
+  }
+  EXPECT_EQ(validated.output, expected) << validated.output;
   // The menu entry it launches is the one installed beside it.
   EXPECT_NE(contents(metainfo.front()).find("<launchable type=\"desktop-id\">kanu.desktop</launchable>"),
             std::string::npos);

@@ -1,4 +1,4 @@
-// The game under a Wayland compositor with Debian's Wayland GLFW: it starts, keeps running and draws the sheet.
+// The game under a Wayland compositor with a GLFW built for Wayland: it starts, keeps running and draws the sheet.
 #include "tests/support/ScratchFolder.h"
 #include "tools/GameProcess.h"
 #include "tools/Image.h"
@@ -21,8 +21,8 @@ using namespace std::chrono_literals;
 using namespace tools;
 
 // Nothing drives the game here: the pilot's input and pictures go through X11.
-// scripts/test starts a headless weston with its debug protocols (for the
-// screenshot), names the folder with the Wayland build of libglfw and sets KANU_WAYLAND_REQUIRED.
+// scripts/test starts a weston with its debug protocols (for the screenshot),
+// names the folder with a Wayland build of libglfw and sets KANU_WAYLAND_REQUIRED.
 std::string environment(const char* name) {
   const char* value = std::getenv(name);
   return value != nullptr ? value : "";
