@@ -28,6 +28,8 @@ for sourced in $(sed -nE 's|^ *source "?(\$root/)?(scripts/[a-z]+\.sh)"?$|\2|p' 
   text+=$'\n'$(cat "$sourced")
 done
 
+# No check pipes into grep -q: grep ends at the first match, and the writer's SIGPIPE would fail the
+# pipeline (pipefail) on a loaded machine.
 # Whether the help names $1 (a fixed string).
 names() { grep -qF -- "$1" <<<"$help"; }
 # The help's entry for $1: its line "  $1  ..." and the deeper-indented lines that go on with it.
@@ -65,12 +67,14 @@ case $script in
     check "the script has stages" '[[ ${#stages[@]} -gt 3 ]]'
     mapfile -t started < <(sed -nE 's/^ *([A-Z_]+=[^ ]+ )*(begin|build_stage|ctest_stage|selects|no_match) "([^"$]+)".*/\3/p' "$script" |
       sort -u)
+    stageList=$(printf '%s\n' "${stages[@]}")
+    startedList=$(printf '%s\n' "${started[@]}")
     for stage in "${started[@]}"; do
-      check "the stage \"$stage\" that the script starts is in its stages" 'printf "%s\n" "${stages[@]}" | grep -qxF "$stage"'
+      check "the stage \"$stage\" that the script starts is in its stages" 'grep -qxF "$stage" <<<"$stageList"'
     done
     for stage in "${stages[@]}"; do
       check "the help lists the stage \"$stage\"" '[[ -n $(entry "$stage") ]]'
-      check "the script starts the stage \"$stage\"" 'printf "%s\n" "${started[@]}" | grep -qxF "$stage"'
+      check "the script starts the stage \"$stage\"" 'grep -qxF "$stage" <<<"$startedList"'
     done
     # Each build stage's folder, and each test stage's folder and labels, in that stage's entry.
     buildStages='s/^ *build_stage "([^"]+)" (build\/[a-z0-9_]+).*/\1|\2/p'
@@ -81,14 +85,14 @@ case $script in
     check "every test stage is read" \
       '[[ $(grep -cE "^ *([A-Z_]+=[^ ]+ )*ctest_stage \"" "$script") -eq $(sed -nE "$testStages" "$script" | wc -l) ]]'
     while IFS='|' read -r stage folder; do
-      check "the help's \"$stage\" names $folder" 'entry "$stage" | grep -qF "$folder"'
+      check "the help's \"$stage\" names $folder" 'grep -qF "$folder" <<<"$(entry "$stage")"'
     done < <(sed -nE "$buildStages" "$script")
     while IFS='|' read -r stage folder labels; do
-      check "the help's \"$stage\" names $folder" 'entry "$stage" | grep -qF "$folder"'
+      check "the help's \"$stage\" names $folder" 'grep -qF "$folder" <<<"$(entry "$stage")"'
       for label in ${labels//|/ }; do
         # Where the entry says which tests: before its first ": ", or all of it.
         check "the help's \"$stage\" names the label $label" \
-          'entry "$stage" | tr -s " \n" " " | sed "s/: .*//" | grep -qwF "$label"'
+          'grep -qwF "$label" <<<"$(entry "$stage" | tr -s " \n" " " | sed "s/: .*//")"'
       done
     done < <(sed -nE "$testStages" "$script")
     ;;
