@@ -20,10 +20,19 @@ KANU_CHECK_PACKAGES=(desktop-file-utils man-db appstream x11-utils)
 # The window manager stage: openbox and fc-cache, which builds the font caches openbox waits for.
 KANU_WM_PACKAGES=(openbox fontconfig x11-utils)
 
-# Installs whichever of the Debian packages named is missing. A name with an architecture
-# (libglfw3-dev:arm64) adds that architecture first. apt waits up to ten minutes for a lock that
-# another apt holds instead of failing at once.
+# Installs whichever of the Debian packages named is missing. `--for WHAT` first says what they are
+# for (default: the script that runs). A name with an architecture (libglfw3-dev:arm64) adds that
+# architecture first. One line says what is installed and why; apt's own output goes to a log of its
+# own, whose end is shown when apt fails. apt waits up to ten minutes for a lock that another apt
+# holds instead of failing at once; its lists are updated once per script run.
+kanuAptUpdated=false
 ensure_packages() {
+  local why
+  why="scripts/$(basename "$0")"
+  if [[ ${1:-} == --for ]]; then
+    why=$2
+    shift 2
+  fi
   local wanted=("$@") missing=() p uid native
   [[ ${#wanted[@]} -gt 0 ]] || return 0
   for p in $(printf '%s\n' "${wanted[@]}" | sort -u); do
@@ -36,27 +45,44 @@ ensure_packages() {
     if command -v sudo >/dev/null 2>&1; then
       sudo=(sudo)
     else
-      echo "Missing packages. Run as root: apt-get update && apt-get install -y ${missing[*]}" >&2
+      echo "Missing packages for $why. Run as root: apt-get update && apt-get install -y ${missing[*]}" >&2
       return 1
     fi
   fi
-  echo "Installing: ${missing[*]}"
+  local log status=0 count="${#missing[@]} packages"
+  [[ ${#missing[@]} -ne 1 ]] || count="1 package"
+  log=$(mktemp -t kanu-apt.XXXXXX)
+  echo "Installing $count for $why: ${missing[*]} (apt's output: $log)"
   local arch
   native=$(dpkg --print-architecture)
   for arch in $(printf '%s\n' "${missing[@]}" | sed -n 's/^[^:]*:\([a-z0-9]*\)$/\1/p' | sort -u); do
     if [[ $arch != "$native" ]] && ! dpkg --print-foreign-architectures | grep -qx "$arch"; then
       "${sudo[@]}" dpkg --add-architecture "$arch"
+      # A new architecture's lists come with the next update.
+      kanuAptUpdated=false
     fi
   done
   local wait=(-o DPkg::Lock::Timeout=600)
-  apt_waiting "${sudo[@]}" apt-get "${wait[@]}" update -qq
-  apt_waiting env DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get "${wait[@]}" install -y -qq "${missing[@]}"
+  if ! $kanuAptUpdated; then
+    KANU_APT_LOG=$log apt_waiting "${sudo[@]}" apt-get "${wait[@]}" update >>"$log" || status=$?
+    [[ $status -eq 0 ]] && kanuAptUpdated=true
+  fi
+  [[ $status -ne 0 ]] ||
+    KANU_APT_LOG=$log apt_waiting env DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get "${wait[@]}" install -y \
+      "${missing[@]}" >>"$log" || status=$?
+  if [[ $status -ne 0 ]]; then
+    echo "apt-get failed (status $status) installing the packages for $why; the end of its log $log:" >&2
+    tail -n 30 "$log" >&2
+    return "$status"
+  fi
+  rm -f "$log"
 }
 
 # Runs the apt command line given. DPkg::Lock::Timeout waits for dpkg's locks only: while another
 # apt holds the lists' lock (an update) or the archives' (a download), apt fails at once with "Could
 # not get lock"; then this says what it waits for and tries again, for up to KANU_APT_WAIT seconds
-# (default ten minutes) in all.
+# (default ten minutes) in all. apt's errors go to standard error, or to the file KANU_APT_LOG when set;
+# the waits are always said on standard error.
 apt_waiting() {
   local errors status limit=${KANU_APT_WAIT:-600} start=$SECONDS lock
   errors=$(mktemp)
@@ -65,7 +91,7 @@ apt_waiting() {
     "$@" 2>"$errors" || status=$?
     lock=$(sed -n 's/^E: Could not get lock \(.*\)$/\1/p' "$errors" | head -n 1)
     if [[ $status -eq 0 || -z $lock || $((SECONDS - start)) -ge $limit ]]; then
-      cat "$errors" >&2
+      if [[ -n ${KANU_APT_LOG:-} ]]; then cat "$errors" >>"$KANU_APT_LOG"; else cat "$errors" >&2; fi
       rm -f "$errors"
       return "$status"
     fi

@@ -110,6 +110,38 @@ status=0
 KANU_APT_RETRY=0 apt_waiting "$scratch/apt-get" broken 2>"$scratch/apt.log" || status=$?
 check "another apt failure fails at once" '[[ $status -eq 100 ]] && ! grep -q Waiting "$scratch/apt.log"'
 
+# ensure_packages over a mock apt: one line says what it installs and for what, apt's own output
+# goes to a log, and a failure shows that log's end. The mock dpkg knows no package; id says root.
+bin=$scratch/bin
+mkdir -p "$bin"
+printf '#!/bin/sh\nexit 1\n' >"$bin/dpkg-query"
+printf '#!/bin/sh\necho amd64\n' >"$bin/dpkg"
+printf '#!/bin/sh\necho 0\n' >"$bin/id"
+cat >"$bin/apt-get" <<'EOF_APT'
+#!/bin/sh
+# Prints as apt does; "install" fails when the file "broken" beside it exists.
+for n in 1 2 3 4 5; do echo "Unpacking package $n ..."; done
+case " $* " in
+  *" install "*) [ ! -e "$(dirname "$0")/broken" ] || { echo "E: Unable to locate package nosuch" >&2; exit 100; } ;;
+esac
+EOF_APT
+chmod +x "$bin"/*
+status=0
+(PATH=$bin:$PATH ensure_packages --for "the tests" alpha beta alpha) >"$scratch/install.out" 2>"$scratch/install.err" ||
+  status=$?
+check "an installation says in one line what it installs and why" \
+  '[[ $status -eq 0 && $(wc -l <"$scratch/install.out") -eq 1 ]] &&
+    grep -q "^Installing 2 packages for the tests: alpha beta (apt.s output: .*)$" "$scratch/install.out"'
+check "apt's own output stays out of sight when it succeeds" '! grep -q Unpacking "$scratch/install.out" "$scratch/install.err"'
+touch "$bin/broken"
+status=0
+(PATH=$bin:$PATH ensure_packages nosuch) >"$scratch/install.out" 2>"$scratch/install.err" || status=$?
+check "a failed installation fails and names the script by default" \
+  '[[ $status -eq 100 ]] && grep -q "^Installing 1 package for scripts/counting_test.sh: nosuch" "$scratch/install.out"'
+check "a failed installation shows the end of apt's log, its error too" \
+  'grep -q "^apt-get failed (status 100)" "$scratch/install.err" && grep -q "Unpacking package 5" "$scratch/install.err" &&
+    grep -q "^E: Unable to locate package nosuch$" "$scratch/install.err"'
+
 # .ci/run over mock steps: a failing total with status 0 fails, a skipped suffix is read, a hang is
 # stopped at its limit with the step's name.
 ci=$scratch/ci
