@@ -99,8 +99,9 @@ struct Installation {
 fs::path wrapper(const fs::path& folder, const fs::path& launcher, const std::string& options,
                  bool ignoringInt = false) {
   const fs::path script = folder / "start";
-  std::ofstream(script) << "#!/bin/sh\nexec env " << (ignoringInt ? "--ignore-signal=INT --default-signal=TERM,HUP"
-                                                                 : "--default-signal=INT,TERM,HUP")
+  std::ofstream(script) << "#!/bin/sh\nexec env "
+                        << (ignoringInt ? "--ignore-signal=INT --default-signal=TERM,HUP"
+                                        : "--default-signal=INT,TERM,HUP")
                         << " " << quoted(launcher) << " " << options << "\n";
   fs::permissions(script, fs::perms::owner_all);
   return script;
@@ -258,13 +259,29 @@ const SayingCase kSayings[] = {
      5,
      {"kanu: --x11 needs an X display, and DISPLAY is not set"},
      false},
-    {"DisplayWithNoServer", "env -u WAYLAND_DISPLAY DISPLAY=" + kAbsent, "", 6,
-     {"kanu: no X server answers on the X display " + kAbsent + " "}, true},
-    {"DisplayWithNoServerAndNoXTools", "env -u WAYLAND_DISPLAY DISPLAY=" + kAbsent, "", 6,
-     {"kanu: no X server answers on the X display " + kAbsent + " "}, true, true},
-    {"DisplayThatIsNoDisplayName", "env -u WAYLAND_DISPLAY DISPLAY=nonsense", "", 6,
-     {"kanu: DISPLAY is \"nonsense\", which names no X display"}, true},
-    {"WaylandDisplayOnly", "env -u DISPLAY WAYLAND_DISPLAY=kanu-test-absent", "", 6,
+    {"DisplayWithNoServer",
+     "env -u WAYLAND_DISPLAY DISPLAY=" + kAbsent,
+     "",
+     6,
+     {"kanu: no X server answers on the X display " + kAbsent + " "},
+     true},
+    {"DisplayWithNoServerAndNoXTools",
+     "env -u WAYLAND_DISPLAY DISPLAY=" + kAbsent,
+     "",
+     6,
+     {"kanu: no X server answers on the X display " + kAbsent + " "},
+     true,
+     true},
+    {"DisplayThatIsNoDisplayName",
+     "env -u WAYLAND_DISPLAY DISPLAY=nonsense",
+     "",
+     6,
+     {"kanu: DISPLAY is \"nonsense\", which names no X display"},
+     true},
+    {"WaylandDisplayOnly",
+     "env -u DISPLAY WAYLAND_DISPLAY=kanu-test-absent",
+     "",
+     6,
      {kGlfwHasWayland ? "kanu: no Wayland compositor answers on the Wayland display kanu-test-absent."
                       : "kanu: this build needs an X display or Xwayland"},
      true},
@@ -272,13 +289,20 @@ const SayingCase kSayings[] = {
      plus(kNoWindow, "on the X display " + kReal + "."), true},
     {"OpenGl30OnlyAndNoXTools", "env -u WAYLAND_DISPLAY MESA_GL_VERSION_OVERRIDE=3.0", "", 7,
      plus(kNoWindow, "on the X display " + kReal + "."), true, true},
-    {"Help", "", "--help", 0,
+    {"Help",
+     "",
+     "--help",
+     0,
      {"Usage: kanu [--wait] [--x11]", "  --wait ", "  --x11 ", "  -h, --help ", "Exit status:\n  0 ", "\n  1 ",
       "\n  2 ", "\n  3 ", "\n  4 ", "\n  5 ", "\n  6 ", "\n  7 ", "\n  128+N "},
      false},
     {"UnknownOption", "", "--fast", 2, {"kanu: unknown option: --fast", "Usage: kanu [--wait] [--x11]"}, false},
-    {"NoStreamToReplaceAClosedOne", kNoDevNull, "", 3,
-     {"kanu: standard output is closed and /dev/null cannot be opened in its place."}, false},
+    {"NoStreamToReplaceAClosedOne",
+     kNoDevNull,
+     "",
+     3,
+     {"kanu: standard output is closed and /dev/null cannot be opened in its place."},
+     false},
 };
 
 class LauncherSays : public ::testing::TestWithParam<SayingCase> {};
@@ -303,8 +327,7 @@ TEST_P(LauncherSays, WhatWentWrongWithTheStatusToMatch) {
     }
     path = "PATH=" + quoted(commands.path) + " ";
   }
-  const Outcome outcome =
-      run(c.before + " " + path + quoted(installed.launcher) + " " + c.options + " </dev/null");
+  const Outcome outcome = run(c.before + " " + path + quoted(installed.launcher) + " " + c.options + " </dev/null");
   EXPECT_EQ(outcome.status, c.status) << outcome.output;
   for (const std::string& line : c.said) {
     EXPECT_NE(outcome.output.find(line), std::string::npos) << "no \"" << line << "\" in:\n" << outcome.output;
@@ -462,9 +485,8 @@ TEST_P(LauncherStreams, StartTheGameWhateverTheyAre) {
 }
 
 const StreamCase kStreams[] = {
-    {"StandardInputClosed", {0}, {}},       {"StandardOutputClosed", {1}, {}},
-    {"StandardErrorClosed", {2}, {}},       {"AllThreeClosed", {0, 1, 2}, {}},
-    {"StandardErrorUnread", {}, {2}},       {"StandardOutputUnread", {}, {1}},
+    {"StandardInputClosed", {0}, {}},  {"StandardOutputClosed", {1}, {}}, {"StandardErrorClosed", {2}, {}},
+    {"AllThreeClosed", {0, 1, 2}, {}}, {"StandardErrorUnread", {}, {2}},  {"StandardOutputUnread", {}, {1}},
 };
 INSTANTIATE_TEST_SUITE_P(Streams, LauncherStreams, ::testing::ValuesIn(kStreams),
                          [](const ::testing::TestParamInfo<StreamCase>& info) { return std::string(info.param.name); });

@@ -66,9 +66,8 @@ TEST(WaylandNative, ALostCompositorEndsTheGameWithALineAndStatusOne) {
   if (!glfw.empty()) settings.push_back("LD_LIBRARY_PATH=" + glfw);
   GameProcess game(KANU_GAME, KANU_SOURCE_DIR, settings);
   ASSERT_TRUE(game.started());
-  ASSERT_TRUE(game.waitForLine(startUpLines().size() - 1, 30s))
-      << "the start-up did not finish; it printed:\n"
-      << printed(game) << "standard error: " << game.errors();
+  ASSERT_TRUE(game.waitForLine(startUpLines().size() - 1, 30s)) << "the start-up did not finish; it printed:\n"
+                                                                << printed(game) << "standard error: " << game.errors();
   std::this_thread::sleep_for(1s);
   ASSERT_TRUE(game.running()) << "the game ended before its compositor; standard error: " << game.errors();
 
