@@ -1,6 +1,7 @@
 // Entry of ka nu: window and context, the frame loop with its level sequence, and an orderly shutdown.
 #include "actors/WaylandCursor.h"
 #include "app/Clock.h"
+#include "app/DisplayConnection.h"
 #include "app/GameFlow.h"
 #include "app/GlewStart.h"
 #include "app/StandardStreams.h"
@@ -86,6 +87,13 @@ int main() {
 
   play(window);
   gParticles.reset();
+  // A lost compositor ends the loop as a close would, yet it is a failure: status 1, as Xlib
+  // gives a game whose X server went away.
+  const bool lost = displayConnectionLost();
   glfwTerminate();
+  if (lost) {
+    std::cout << "Lost the connection to the display\n" << std::flush;
+    return 1;
+  }
   return 0;
 }

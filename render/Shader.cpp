@@ -1,6 +1,7 @@
 // Shader: reading, compiling and linking one program from its three source files, and binding it.
 #include "render/Shader.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -14,10 +15,14 @@ namespace {
 // Every line is appended as "\n" + line: the source starts with a newline and
 // has none after its last line, so a final newline in the file makes no difference.
 // Only a regular file (or a link to one) counts as opened: a directory opens but reads as nothing, and
-// opening a FIFO would wait for a writer that never comes.
+// opening a FIFO would wait for a writer that never comes. Nor does a file larger than any shader
+// can be: read whole it would take the memory and the time of its size, with the window unpolled.
 bool readSource(const std::string& path, std::string& source) {
+  constexpr std::uintmax_t largestSource = 1 << 20;
   std::error_code error;
   if (!std::filesystem::is_regular_file(path, error)) return false;
+  const std::uintmax_t size = std::filesystem::file_size(path, error);
+  if (error || size > largestSource) return false;
   std::ifstream file(path);
   if (!file.is_open()) return false;
   std::string line;

@@ -7,6 +7,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -118,8 +119,24 @@ TEST_F(ShaderLoad, CleanLoadPrintsFourLinesAndLeavesALinkedProgramWithItsStagesL
   EXPECT_EQ(shader.depthFunction, static_cast<GLenum>(GL_ALWAYS));
 }
 
-// What stands at a source file's path: the file, nothing, or something that is not a regular file.
-enum class Entry { File, Missing, Directory, Fifo };
+// The whole of a source file may be a mebibyte: the clean vertex stage, padded to that by a comment.
+TEST_F(ShaderLoad, ASourceFileOfAMebibyteIsStillRead) {
+  testsupport::ScratchFolder dir{"shader"};
+  dir.enter();
+  std::string vertex = std::string(kVertex) + "// ";
+  vertex.resize(std::size_t{1} << 20, 'x');
+  writeX(dir, vertex, kFragment, kGeometry);
+  ASSERT_EQ(std::filesystem::file_size("shader/x.vs"), std::uintmax_t{1} << 20);
+  tools::StdoutCapture capture;
+  const Shader shader("x", kAdd, GL_ALWAYS);
+  EXPECT_EQ(capture.finish(), compiling(".vs") + compiling(".ps") + compiling(".gs") + "Linking program\n");
+  ASSERT_TRUE(glIsProgram(shader.program));
+  EXPECT_EQ(programValue(shader.program, GL_LINK_STATUS), GL_TRUE);
+}
+
+// What stands at a source file's path: the file, nothing, something that is not a regular file, or a
+// file larger than any shader can be (a byte over a mebibyte).
+enum class Entry { File, Missing, Directory, Fifo, OverAMebibyte };
 
 // Puts `entry` at `relative` in the test's directory, the file holding `text`.
 void place(const testsupport::ScratchFolder& dir, const std::string& relative, Entry entry, const std::string& text) {
@@ -130,6 +147,8 @@ void place(const testsupport::ScratchFolder& dir, const std::string& relative, E
   if (entry == Entry::Fifo) {
     ASSERT_EQ(mkfifo(path.c_str(), 0600), 0) << path;
   }
+  // Text, not a sparse file's zeros: read, those would end the source at its first byte.
+  if (entry == Entry::OverAMebibyte) dir.write(relative, std::string((std::size_t{1} << 20) + 1, 'x'));
 }
 
 struct MissingCase {
@@ -138,8 +157,9 @@ struct MissingCase {
   const char* reported;
 };
 
-// A directory or a FIFO in place of a file is no source: it is reported like a missing file, and reading
-// a FIFO would wait for a writer for ever.
+// A directory, a FIFO or a file larger than any shader in place of a file is no source: it is reported
+// like a missing file, and reading a FIFO would wait for a writer for ever, a huge file take its size
+// in memory.
 TEST_F(ShaderLoad, AMissingVertexOrGeometryFileIsReportedOnceWaitsForOneKeyAndBuildsNothing) {
   using enum Entry;
   const MissingCase cases[] = {
@@ -153,6 +173,9 @@ TEST_F(ShaderLoad, AMissingVertexOrGeometryFileIsReportedOnceWaitsForOneKeyAndBu
       {".gs a directory", File, File, Directory, "shader/x.gs"},
       {".gs a FIFO", File, File, Fifo, "shader/x.gs"},
       {".ps a FIFO, .gs a directory", File, Fifo, Directory, "shader/x.gs"},
+      {".vs over a mebibyte", OverAMebibyte, File, File, "shader/x.vs"},
+      {".gs over a mebibyte", File, File, OverAMebibyte, "shader/x.gs"},
+      {".ps over a mebibyte, no .gs", File, OverAMebibyte, Missing, "shader/x.gs"},
   };
   for (const MissingCase& c : cases) {
     SCOPED_TRACE(c.label);
@@ -185,9 +208,11 @@ TEST_F(ShaderLoad, AMissingVertexOrGeometryFileIsReportedOnceWaitsForOneKeyAndBu
 TEST_F(ShaderLoad, AMissingFragmentFileIsSilentAndTheEmptySourceIsCompiledAndLinked) {
   CompilerComplaintsExpected complaints;
   const std::string emptyLog = driverLog(GL_FRAGMENT_SHADER, "");
-  // A directory or a FIFO there reads as no file at all.
-  const std::pair<const char*, Entry> cases[] = {
-      {"no .ps", Entry::Missing}, {".ps a directory", Entry::Directory}, {".ps a FIFO", Entry::Fifo}};
+  // A directory, a FIFO or a file over a mebibyte there reads as no file at all.
+  const std::pair<const char*, Entry> cases[] = {{"no .ps", Entry::Missing},
+                                                 {".ps a directory", Entry::Directory},
+                                                 {".ps a FIFO", Entry::Fifo},
+                                                 {".ps over a mebibyte", Entry::OverAMebibyte}};
   for (const auto& [label, entry] : cases) {
     SCOPED_TRACE(label);
     testsupport::ScratchFolder dir{"shader"};

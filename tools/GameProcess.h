@@ -38,6 +38,8 @@ class GameProcess {
   GameProcess& operator=(const GameProcess&) = delete;
 
   bool started() const { return pid_ > 0; }
+  // The child's process id (-1 when it did not start).
+  int pid() const { return pid_; }
 
   // Called from the reader thread with each standard output line as it comes (set before output matters).
   void onLine(std::function<void(const Line&)> callback);

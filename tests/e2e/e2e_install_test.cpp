@@ -1,9 +1,12 @@
-// The installed game: `cmake --install` into a temporary prefix, its launcher (what it says, the signals it passes on), menu entry, icons, manual page, metainfo and shader files.
+// The installed game: `cmake --install` into a temporary prefix, its launcher (what it says, its statuses, the streams and signals it copes with), menu entry, icons, manual page, metainfo and shader files.
 #include "tests/e2e/GameTest.h"
 #include "tests/support/ScratchFolder.h"
 #include "tools/Image.h"
 
+#include <GLFW/glfw3.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -91,13 +94,34 @@ struct Installation {
 };
 
 // A script in `folder` that runs `launcher` with `options`, as a terminal's shell does: the
-// signals at their defaults (a test runner started in the background may have SIGINT ignored).
-fs::path wrapper(const fs::path& folder, const fs::path& launcher, const std::string& options) {
+// signals at their defaults (a test runner started in the background may have SIGINT ignored),
+// or, when `ignoringInt`, with SIGINT ignored, as a script's `kanu &` starts it.
+fs::path wrapper(const fs::path& folder, const fs::path& launcher, const std::string& options,
+                 bool ignoringInt = false) {
   const fs::path script = folder / "start";
-  std::ofstream(script) << "#!/bin/sh\nexec env --default-signal=INT,TERM,HUP " << quoted(launcher) << " " << options
-                        << "\n";
+  std::ofstream(script) << "#!/bin/sh\nexec env "
+                        << (ignoringInt ? "--ignore-signal=INT --default-signal=TERM,HUP"
+                                        : "--default-signal=INT,TERM,HUP")
+                        << " " << quoted(launcher) << " " << options << "\n";
   fs::permissions(script, fs::perms::owner_all);
   return script;
+}
+
+// Whether the process `pid` ignores signal `number`, by its /proc status.
+bool ignores(int pid, int number) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.starts_with("SigIgn:")) return (std::stoull(line.substr(7), nullptr, 16) >> (number - 1)) & 1u;
+  }
+  return false;
+}
+
+// A stand-in for the game, put in its place in the installed tree under `prefix`: the shell `script`.
+void replaceGame(const fs::path& prefix, const std::string& script) {
+  const fs::path standIn = prefix / "libexec/kanu/kanu";
+  fs::remove(standIn);
+  std::ofstream(standIn) << "#!/bin/sh\n" << script;
+  fs::permissions(standIn, fs::perms::owner_all);
 }
 
 // The processes that run the program at `path` (by /proc/PID/exe).
@@ -187,6 +211,9 @@ struct SayingCase {
   std::vector<std::string> said;
   // A game that starts is announced by the line that says what to do: some cases must not start it.
   bool starts;
+  // Run on a machine without the tools that ask an X server (x11-utils, x11-xserver-utils): the
+  // launcher then looks for a local display's socket.
+  bool noXTools = false;
 };
 
 void PrintTo(const SayingCase& c, std::ostream* out) { *out << c.name; }
@@ -210,33 +237,98 @@ std::vector<std::string> plus(std::vector<std::string> lines, const std::string&
 const std::string kAbsent = absentDisplay();
 const char* const kDisplay = std::getenv("DISPLAY");
 const std::string kReal = kDisplay != nullptr ? kDisplay : "";
+// With a Wayland display alone, a GLFW that has no Wayland (Debian 12's) cannot start at all; one
+// that has (Debian 13's) finds no compositor there.
+const bool kGlfwHasWayland = std::string(glfwGetVersionString()).find(" Wayland") != std::string::npos;
+
+// Status 3 needs a /dev/null that cannot be opened for writing: a read-only file bound over it in
+// a mount namespace of its own, where the launcher runs with standard output closed. A game started
+// there anyway would run on: the timeout ends it.
+const std::string kNoDevNull =
+    "timeout 60 unshare --mount sh -c 'mount --bind -o ro \"$0\" /dev/null && exec \"$0\" \"$@\" >&-'";
 
 const SayingCase kSayings[] = {
     {"NoDisplayAtAll",
      "env -u DISPLAY -u WAYLAND_DISPLAY",
      "",
-     1,
+     5,
      {"kanu: no display found: neither DISPLAY nor WAYLAND_DISPLAY is set"},
      false},
-    {"DisplayWithNoServer", "env -u WAYLAND_DISPLAY DISPLAY=" + kAbsent, "", 255,
-     plus(kNoWindow, "on the X display " + kAbsent + "."), true},
-    {"OpenGl30Only", "env -u WAYLAND_DISPLAY MESA_GL_VERSION_OVERRIDE=3.0", "", 255,
+    {"X11OptionWithoutDisplay",
+     "env -u DISPLAY WAYLAND_DISPLAY=kanu-test-absent",
+     "--x11",
+     5,
+     {"kanu: --x11 needs an X display, and DISPLAY is not set"},
+     false},
+    {"DisplayWithNoServer",
+     "env -u WAYLAND_DISPLAY DISPLAY=" + kAbsent,
+     "",
+     6,
+     {"kanu: no X server answers on the X display " + kAbsent + " "},
+     true},
+    {"DisplayWithNoServerAndNoXTools",
+     "env -u WAYLAND_DISPLAY DISPLAY=" + kAbsent,
+     "",
+     6,
+     {"kanu: no X server answers on the X display " + kAbsent + " "},
+     true,
+     true},
+    {"DisplayThatIsNoDisplayName",
+     "env -u WAYLAND_DISPLAY DISPLAY=nonsense",
+     "",
+     6,
+     {"kanu: DISPLAY is \"nonsense\", which names no X display"},
+     true},
+    {"WaylandDisplayOnly",
+     "env -u DISPLAY WAYLAND_DISPLAY=kanu-test-absent",
+     "",
+     6,
+     {kGlfwHasWayland ? "kanu: no Wayland compositor answers on the Wayland display kanu-test-absent."
+                      : "kanu: this build needs an X display or Xwayland"},
+     true},
+    {"OpenGl30Only", "env -u WAYLAND_DISPLAY MESA_GL_VERSION_OVERRIDE=3.0", "", 7,
      plus(kNoWindow, "on the X display " + kReal + "."), true},
-    {"WaylandDisplayOnly", "env -u DISPLAY WAYLAND_DISPLAY=kanu-test-absent", "", 255,
-     plus(kNoWindow, "on the Wayland display kanu-test-absent."), true},
-    {"Help", "", "--help", 0, {"Usage: kanu [--wait]", "  --wait ", "  -h, --help "}, false},
-    {"UnknownOption", "", "--fast", 2, {"kanu: unknown option: --fast", "Usage: kanu [--wait]"}, false},
+    {"OpenGl30OnlyAndNoXTools", "env -u WAYLAND_DISPLAY MESA_GL_VERSION_OVERRIDE=3.0", "", 7,
+     plus(kNoWindow, "on the X display " + kReal + "."), true, true},
+    {"Help",
+     "",
+     "--help",
+     0,
+     {"Usage: kanu [--wait] [--x11]", "  --wait ", "  --x11 ", "  -h, --help ", "Exit status:\n  0 ", "\n  1 ",
+      "\n  2 ", "\n  3 ", "\n  4 ", "\n  5 ", "\n  6 ", "\n  7 ", "\n  128+N "},
+     false},
+    {"UnknownOption", "", "--fast", 2, {"kanu: unknown option: --fast", "Usage: kanu [--wait] [--x11]"}, false},
+    {"NoStreamToReplaceAClosedOne",
+     kNoDevNull,
+     "",
+     3,
+     {"kanu: standard output is closed and /dev/null cannot be opened in its place."},
+     false},
 };
 
 class LauncherSays : public ::testing::TestWithParam<SayingCase> {};
 
 TEST_P(LauncherSays, WhatWentWrongWithTheStatusToMatch) {
   ASSERT_FALSE(kReal.empty()) << "DISPLAY is not set: the cases need an X server";
+  if (GetParam().before == kNoDevNull) {
+    ASSERT_EQ(run("unshare --mount true").status, 0) << "the case needs a mount namespace of its own (root)";
+  }
   Installation installed;
   ASSERT_FALSE(installed.root.path.empty());
   ASSERT_TRUE(installed.ok()) << "cmake --install failed:\n" << installed.installing.output;
   const SayingCase& c = GetParam();
-  const Outcome outcome = run(c.before + " " + quoted(installed.launcher) + " " + c.options + " </dev/null");
+  // Every command of /usr/bin but xdpyinfo and xset.
+  ScratchFolder commands("commands");
+  std::string path;
+  if (c.noXTools) {
+    ASSERT_FALSE(commands.path.empty());
+    for (const fs::directory_entry& entry : fs::directory_iterator("/usr/bin")) {
+      const std::string name = entry.path().filename().string();
+      if (name != "xdpyinfo" && name != "xset") fs::create_symlink(entry.path(), commands.path / name);
+    }
+    path = "PATH=" + quoted(commands.path) + " ";
+  }
+  const Outcome outcome = run(c.before + " " + path + quoted(installed.launcher) + " " + c.options + " </dev/null");
   EXPECT_EQ(outcome.status, c.status) << outcome.output;
   for (const std::string& line : c.said) {
     EXPECT_NE(outcome.output.find(line), std::string::npos) << "no \"" << line << "\" in:\n" << outcome.output;
@@ -302,11 +394,8 @@ TEST_P(LauncherPassesOn, TheSignalToTheGameWhoseStatusItKeeps) {
   ASSERT_FALSE(installed.root.path.empty());
   ASSERT_TRUE(installed.ok()) << "cmake --install failed:\n" << installed.installing.output;
   const fs::path record = installed.root.path / "received";
-  const fs::path standIn = installed.prefix() / "libexec/kanu/kanu";
-  fs::remove(standIn);
-  std::ofstream(standIn) << "#!/bin/sh\nfor s in INT TERM HUP; do trap \"echo $s > " << quoted(record)
-                         << "; exit 0\" \"$s\"; done\necho ready\nwhile :; do sleep 0.05; done\n";
-  fs::permissions(standIn, fs::perms::owner_all);
+  replaceGame(installed.prefix(), "for s in INT TERM HUP; do trap \"echo $s > " + quoted(record) +
+                                      "; exit 0\" \"$s\"; done\necho ready\nwhile :; do sleep 0.05; done\n");
   GameProcess launcher(wrapper(installed.root.path, installed.launcher, "").string(), elsewhere.path.string());
   ASSERT_TRUE(launcher.waitForLine(0, 10s)) << "the stand-in did not start: " << launcher.errors();
   ASSERT_TRUE(launcher.signal(GetParam()));
@@ -318,6 +407,146 @@ INSTANTIATE_TEST_SUITE_P(Signals, LauncherPassesOn, ::testing::Values(SIGINT, SI
                          [](const ::testing::TestParamInfo<int>& info) {
                            return std::string(sigabbrev_np(info.param));
                          });
+
+// Started with SIGINT ignored (as a script's `kanu &` starts it), the launcher cannot trap it: the
+// game ignores it too, so a SIGINT to either, or to both as a terminal's Ctrl-C sends it, ends
+// neither, and the launcher never waits on a game it has lost track of. SIGTERM still ends both.
+TEST_F(InstalledLauncher, StartedIgnoringSigintItsGameIgnoresItToo) {
+  ASSERT_FALSE(installed.root.path.empty());
+  ASSERT_TRUE(installed.ok()) << "cmake --install failed:\n" << installed.installing.output;
+  ASSERT_FALSE(elsewhere.path.empty());
+  gamePath = fs::canonical(installed.prefix() / "libexec/kanu/kanu");
+  program = wrapper(installed.root.path, installed.launcher, "", true).string();
+  ASSERT_NO_FATAL_FAILURE(launch(elsewhere.path.string()));
+  loaded();
+  const std::vector<int> games = processesOf(gamePath);
+  ASSERT_EQ(games.size(), 1u) << "no game process of " << gamePath;
+  EXPECT_TRUE(ignores(games.front(), SIGINT)) << "the game does not ignore SIGINT, as its launcher does";
+  ASSERT_TRUE(game->signal(SIGINT));
+  EXPECT_EQ(::kill(games.front(), SIGINT), 0);
+  std::this_thread::sleep_for(1s);
+  EXPECT_TRUE(game->running()) << "standard error: " << game->errors();
+  EXPECT_EQ(processesOf(gamePath), games) << "SIGINT ended the game";
+  ASSERT_TRUE(game->signal(SIGTERM));
+  EXPECT_EQ(game->waitExit(10s), 128 + SIGTERM) << "standard error: " << game->errors();
+  EXPECT_TRUE(gameGone(5s));
+}
+
+// A SIGINT that comes while the launcher starts its game is passed on, wherever it falls: here at
+// each of forty moments in the launcher's first 20 ms, with a stand-in game that SIGINT ends.
+TEST_F(InstalledLauncher, PassesOnASigintThatComesWhileItStartsTheGame) {
+  ASSERT_FALSE(installed.root.path.empty());
+  ASSERT_TRUE(installed.ok()) << "cmake --install failed:\n" << installed.installing.output;
+  replaceGame(installed.prefix(), "exec sleep 600\n");
+  const fs::path start = wrapper(installed.root.path, installed.launcher, "");
+  const std::string launcher = installed.launcher.string();
+  int lost = 0;
+  for (int moment = 0; moment < 40; ++moment) {
+    GameProcess started(start.string(), installed.root.path.string());
+    ASSERT_TRUE(started.started());
+    // Until the wrapper's env has made way for the launcher, SIGINT may be ignored by the wrapper.
+    const std::string commandLine = "/proc/" + std::to_string(started.pid()) + "/cmdline";
+    const Clock::time_point end = Clock::now() + 5s;
+    while (contents(commandLine).find(launcher) == std::string::npos && Clock::now() < end) {
+      std::this_thread::yield();
+    }
+    ASSERT_NE(contents(commandLine).find(launcher), std::string::npos) << "the launcher did not start";
+    std::this_thread::sleep_for(std::chrono::microseconds(500 * moment));
+    ASSERT_TRUE(started.signal(SIGINT));
+    const std::optional<int> status = started.waitExit(5s);
+    if (status != 128 + SIGINT) {
+      ++lost;
+      ADD_FAILURE() << "SIGINT " << 0.5 * moment << " ms after the start: status "
+                    << (status ? std::to_string(*status) : "none, still running") << "; " << started.errors();
+    }
+  }
+  EXPECT_EQ(lost, 0);
+}
+
+// The standard streams the launcher and the game are started with, closed or with no reader.
+struct StreamCase {
+  const char* name;
+  std::vector<int> closed;
+  std::vector<int> unread;
+};
+
+void PrintTo(const StreamCase& c, std::ostream* out) { *out << c.name; }
+
+class LauncherStreams : public InstalledLauncher, public ::testing::WithParamInterface<StreamCase> {};
+
+// Whatever its streams, the launcher starts the game, which shows the sheet and closes with 0 on Esc.
+TEST_P(LauncherStreams, StartTheGameWhateverTheyAre) {
+  ASSERT_FALSE(installed.root.path.empty());
+  ASSERT_TRUE(installed.ok()) << "cmake --install failed:\n" << installed.installing.output;
+  ASSERT_FALSE(elsewhere.path.empty());
+  program = wrapper(installed.root.path, installed.launcher, "").string();
+  ASSERT_NO_FATAL_FAILURE(launch(elsewhere.path.string(), {}, GetParam().closed, GetParam().unread));
+  EXPECT_TRUE(pilot->waitForSheet(30s)) << "the sheet does not show; standard error: " << game->errors();
+  EXPECT_EQ(quit(), 0) << "standard error: " << game->errors();
+}
+
+const StreamCase kStreams[] = {
+    {"StandardInputClosed", {0}, {}},  {"StandardOutputClosed", {1}, {}}, {"StandardErrorClosed", {2}, {}},
+    {"AllThreeClosed", {0, 1, 2}, {}}, {"StandardErrorUnread", {}, {2}},  {"StandardOutputUnread", {}, {1}},
+};
+INSTANTIATE_TEST_SUITE_P(Streams, LauncherStreams, ::testing::ValuesIn(kStreams),
+                         [](const ::testing::TestParamInfo<StreamCase>& info) { return std::string(info.param.name); });
+
+// The launcher's own failure waits for Enter under --wait as the game's end does, and keeps its status.
+TEST_F(InstalledLauncher, WaitKeepsTheTerminalAfterTheLaunchersOwnFailure) {
+  ASSERT_FALSE(installed.root.path.empty());
+  ASSERT_TRUE(installed.ok()) << "cmake --install failed:\n" << installed.installing.output;
+  fs::remove_all(installed.prefix() / "share/kanu");
+  GameProcess launcher(wrapper(installed.root.path, installed.launcher, "--wait").string(), elsewhere.path.string());
+  ASSERT_TRUE(launcher.started());
+  std::this_thread::sleep_for(1s);
+  EXPECT_TRUE(launcher.running()) << "the launcher did not wait for Enter: " << launcher.errors();
+  const std::string said = launcher.errors();
+  EXPECT_NE(said.find("kanu: the game's data folder "), std::string::npos) << said;
+  EXPECT_NE(said.find("share/kanu is missing; reinstall ka nu."), std::string::npos) << said;
+  EXPECT_NE(said.find("Press Enter to close."), std::string::npos) << said;
+  ASSERT_TRUE(launcher.writeStdin("\n"));
+  EXPECT_EQ(launcher.waitExit(5s), 4);
+}
+
+// Listens on a socket at `path` and never answers: a Wayland display that libwayland connects to,
+// and that GLFW 3.4 then takes for its compositor (and waits on for ever), where no compositor is.
+class SilentSocket {
+ public:
+  explicit SilentSocket(const fs::path& path) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.string().size() >= sizeof address.sun_path) return;
+    path.string().copy(address.sun_path, sizeof address.sun_path - 1);
+    fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd >= 0 && (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(fd, 8) != 0)) {
+      close(fd);
+      fd = -1;
+    }
+  }
+  ~SilentSocket() {
+    if (fd >= 0) close(fd);
+  }
+  SilentSocket(const SilentSocket&) = delete;
+  SilentSocket& operator=(const SilentSocket&) = delete;
+  int fd = -1;
+};
+
+// --x11: the window opens on the X display even where a Wayland display is named, which a GLFW
+// that has Wayland (Debian 13's) would otherwise take; Esc closes it with 0.
+TEST_F(InstalledLauncher, X11OptionOpensTheWindowOnTheXDisplayWhereAWaylandOneIsNamed) {
+  const fs::path socketPath = elsewhere.path / "wayland-kanu";
+  const SilentSocket compositor(socketPath);
+  ASSERT_GE(compositor.fd, 0) << "no socket at " << socketPath;
+  ASSERT_FALSE(installed.root.path.empty());
+  ASSERT_TRUE(installed.ok()) << "cmake --install failed:\n" << installed.installing.output;
+  gamePath = fs::canonical(installed.prefix() / "libexec/kanu/kanu");
+  program = wrapper(installed.root.path, installed.launcher, "--x11").string();
+  ASSERT_NO_FATAL_FAILURE(launch(elsewhere.path.string(), {"WAYLAND_DISPLAY=" + socketPath.string()}));
+  loaded();
+  EXPECT_TRUE(pilot->waitForSheet(30s)) << "the sheet does not show";
+  EXPECT_EQ(quit(), 0) << "standard error: " << game->errors();
+}
 
 // The menu's --wait: after the game has ended the terminal stays until Enter, then the status is the game's.
 TEST_F(InstalledLauncher, WaitKeepsTheTerminalUntilEnter) {

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 
@@ -18,8 +19,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// What a damaged shader source file is replaced by.
-enum class Damage { Missing, Empty, NotGlsl, Directory, Fifo };
+// What a damaged shader source file is replaced by. The large files are sparse: they take no room on disk.
+enum class Damage { Missing, Empty, NotGlsl, Directory, Fifo, JustOverAMebibyte, ThreeGibibytes };
 
 // A copy of the game's shader folder in a fresh temporary directory, with one file damaged.
 class DamagedTree {
@@ -35,6 +36,9 @@ class DamagedTree {
       fs::create_directory(damaged);
     } else if (damage == Damage::Fifo) {
       EXPECT_EQ(mkfifo(damaged.c_str(), 0600), 0) << damaged;
+    } else if (damage == Damage::JustOverAMebibyte || damage == Damage::ThreeGibibytes) {
+      std::ofstream(damaged).close();
+      fs::resize_file(damaged, damage == Damage::ThreeGibibytes ? std::uintmax_t{3} << 30 : (1u << 20) + 1);
     }
   }
   testsupport::ScratchFolder folder{"e2e"};
@@ -160,8 +164,8 @@ struct DamageCase {
   const char* name;
   const char* file;
   Damage damage;
-  // A vertex or geometry file that cannot be read (missing, or not a regular file) is reported, and the
-  // game waits for Enter.
+  // A vertex or geometry file that cannot be read (missing, not a regular file, or larger than any shader
+  // can be) is reported, and the game waits for Enter.
   bool waits;
 };
 
@@ -207,16 +211,20 @@ const DamageCase kDamages[] = {
     {"SunVsNotGlsl", "shader/sun.vs", Damage::NotGlsl, false},
     {"SunVsDirectory", "shader/sun.vs", Damage::Directory, true},
     {"SunVsFifo", "shader/sun.vs", Damage::Fifo, true},
+    {"SunVsJustOverAMebibyte", "shader/sun.vs", Damage::JustOverAMebibyte, true},
+    {"SunVsThreeGibibytes", "shader/sun.vs", Damage::ThreeGibibytes, true},
     {"ParticlePsMissing", "shader/particle.ps", Damage::Missing, false},
     {"ParticlePsEmpty", "shader/particle.ps", Damage::Empty, false},
     {"ParticlePsNotGlsl", "shader/particle.ps", Damage::NotGlsl, false},
     {"ParticlePsDirectory", "shader/particle.ps", Damage::Directory, false},
     {"ParticlePsFifo", "shader/particle.ps", Damage::Fifo, false},
+    {"ParticlePsThreeGibibytes", "shader/particle.ps", Damage::ThreeGibibytes, false},
     {"ParticleGsMissing", "shader/particle.gs", Damage::Missing, true},
     {"ParticleGsEmpty", "shader/particle.gs", Damage::Empty, false},
     {"ParticleGsNotGlsl", "shader/particle.gs", Damage::NotGlsl, false},
     {"ParticleGsDirectory", "shader/particle.gs", Damage::Directory, true},
     {"ParticleGsFifo", "shader/particle.gs", Damage::Fifo, true},
+    {"ParticleGsThreeGibibytes", "shader/particle.gs", Damage::ThreeGibibytes, true},
 };
 INSTANTIATE_TEST_SUITE_P(Kinds, DamagedShader, ::testing::ValuesIn(kDamages),
                          [](const ::testing::TestParamInfo<DamageCase>& info) { return std::string(info.param.name); });
