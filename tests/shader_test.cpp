@@ -127,7 +127,7 @@ TEST_F(ShaderLoad, ASourceFileOfAMebibyteIsStillRead) {
   vertex.resize(std::size_t{1} << 20, 'x');
   writeX(dir, vertex, kFragment, kGeometry);
   ASSERT_EQ(std::filesystem::file_size("shader/x.vs"), std::uintmax_t{1} << 20);
-  tools::StdoutCapture capture;
+  testsupport::StdoutCapture capture;
   const Shader shader("x", kAdd, GL_ALWAYS);
   EXPECT_EQ(capture.finish(), compiling(".vs") + compiling(".ps") + compiling(".gs") + "Linking program\n");
   ASSERT_TRUE(glIsProgram(shader.program));
