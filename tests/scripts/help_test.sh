@@ -119,9 +119,10 @@ case $script in
     ;;
   scripts/prove-package)
     pictures=$(sed -nE 's|^pictures=\$root/||p' "$script")
-    check "the help names $pictures/proof.png, where the screenshot goes" \
-      '[[ -n $pictures ]] && grep -qF "\$pictures/proof.png" "$script" && names "$pictures/proof.png"'
-    deb=$(package_path amd64)
+    check "the help names $pictures/proof-RELEASE-ARCH.png, where the screenshot goes" \
+      '[[ -n $pictures ]] && grep -qF "\$pictures/proof-\$release-\$arch.png" "$script" &&
+        names "$pictures/proof-RELEASE-ARCH.png"'
+    deb=$(package_path ARCH)
     check "the help names $deb, the package that scripts/package writes" 'names "$deb"'
     ;;
   .ci/run)
