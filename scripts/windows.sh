@@ -152,11 +152,22 @@ windows_pack() {
 # scripts/package windows: installs what is missing, builds in $1, packs the zip and the installer and lists them.
 windows_package() {
   ensure_packages "${KANU_WINDOWS_PACKAGES[@]}"
-  if ! windows_build "$1" >/dev/null; then
-    echo "FAILED: the Windows build" >&2
+  # The build's own output goes to a log; its steps (the sources, the libraries once, the game)
+  # show as they start, and the log's end shows when it fails.
+  local log=$root/$1/build.log status
+  mkdir -p "$root/$1"
+  echo "Building the game for Windows in $1 (the build's output: ${log#"$root"/})"
+  { windows_build "$1" 2>&1; echo "$?" >"$log.status"; } | tee "$log" |
+    grep --line-buffered -E '^(No deb-src line|deb-src |Building for Windows)' || true
+  status=$(cat "$log.status")
+  rm -f "$log.status"
+  if [[ $status -ne 0 ]]; then
+    echo "FAILED: the Windows build (status $status); the end of ${log#"$root"/}:" >&2
+    tail -n 30 "$log" >&2
     echo "0 passed, 1 failed"
     return 1
   fi
+  echo "Packing the zip and the installer (CPack: ZIP and NSIS)"
   local made=0 missing=0
   windows_pack "$1" || true
   if [[ -f $KANU_WINDOWS_ZIP ]]; then
