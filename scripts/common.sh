@@ -15,8 +15,8 @@ KANU_TOOL_PACKAGES=(libpng-dev libgif-dev libimagequant-dev libx11-dev libxtst-d
 # GLFW's X11 window through glfw3native.h, which includes Xrandr.h: libglfw3-dev only recommends it.
 KANU_TEST_PACKAGES=(libgtest-dev libbenchmark-dev libxrandr-dev)
 # What scripts/test runs beside the test binaries: the desktop file, manual page and metainfo
-# checks, xprop and xmessage.
-KANU_CHECK_PACKAGES=(desktop-file-utils man-db appstream x11-utils)
+# checks, xprop and xmessage, and mount for the launcher's case with no /dev/null.
+KANU_CHECK_PACKAGES=(desktop-file-utils man-db appstream x11-utils mount)
 # The window manager stage: openbox and fc-cache, which builds the font caches openbox waits for.
 KANU_WM_PACKAGES=(openbox fontconfig x11-utils)
 

@@ -244,8 +244,11 @@ const bool kGlfwHasWayland = std::string(glfwGetVersionString()).find(" Wayland"
 // Status 3 needs a /dev/null that cannot be opened for writing: a read-only file bound over it in
 // a mount namespace of its own, where the launcher runs with standard output closed. A game started
 // there anyway would run on: the timeout ends it.
+// Inside a chroot "/" is no mount point, so unshare cannot make it private: /dev, which is one
+// everywhere, is made private instead, before anything is mounted over a file in it.
 const std::string kNoDevNull =
-    "timeout 60 unshare --mount sh -c 'mount --bind -o ro \"$0\" /dev/null && exec \"$0\" \"$@\" >&-'";
+    "timeout 60 unshare --mount --propagation unchanged sh -c 'mount --make-rprivate /dev && "
+    "mount --bind -o ro \"$0\" /dev/null && exec \"$0\" \"$@\" >&-'";
 
 const SayingCase kSayings[] = {
     {"NoDisplayAtAll",
@@ -311,7 +314,8 @@ class LauncherSays : public ::testing::TestWithParam<SayingCase> {};
 TEST_P(LauncherSays, WhatWentWrongWithTheStatusToMatch) {
   ASSERT_FALSE(kReal.empty()) << "DISPLAY is not set: the cases need an X server";
   if (GetParam().before == kNoDevNull) {
-    ASSERT_EQ(run("unshare --mount true").status, 0) << "the case needs a mount namespace of its own (root)";
+    ASSERT_EQ(run("unshare --mount --propagation unchanged true").status, 0)
+        << "the case needs a mount namespace of its own (root)";
   }
   Installation installed;
   ASSERT_FALSE(installed.root.path.empty());
