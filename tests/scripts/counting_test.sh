@@ -7,16 +7,7 @@ root=$(cd "$(dirname "$0")/../.." && pwd)
 source "$root/scripts/common.sh"
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-passes=0
-failures=0
-check() {
-  if eval "$2"; then
-    passes=$((passes + 1))
-  else
-    failures=$((failures + 1))
-    echo "FAILED: $1 ($2)"
-  fi
-}
+source "$root/tests/scripts/check.sh"
 
 # A ctest project of its own in folder $1 whose tests are the "NAME|shell line" arguments; a line
 # may read the file "runs" in its folder, which counts its runs, to fail once and then pass.

@@ -7,16 +7,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 cd "$root"
 script=$1
-passes=0
-failures=0
-check() {
-  if eval "$2"; then
-    passes=$((passes + 1))
-  else
-    failures=$((failures + 1))
-    echo "FAILED: $1"
-  fi
-}
+source "$root/tests/scripts/check.sh"
 
 status=0
 help=$(bash "$script" --help 2>&1) || status=$?
