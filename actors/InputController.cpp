@@ -2,7 +2,7 @@
 #include "actors/InputController.h"
 
 #include "actors/Player.h"
-#include "actors/WaylandCursor.h"
+#include "app/WaylandCursor.h"
 #include "render/Camera.h"
 #include "render/Renderer.h"
 

@@ -1,10 +1,10 @@
 // Entry of ka nu: window and context, the frame loop with its level sequence, and an orderly shutdown.
-#include "actors/WaylandCursor.h"
 #include "app/Clock.h"
 #include "app/DisplayConnection.h"
 #include "app/GameFlow.h"
 #include "app/GlewStart.h"
 #include "app/StandardStreams.h"
+#include "app/WaylandCursor.h"
 #include "levels/Worlds.h"
 #include "render/ParticleSystem.h"
 #include "render/Renderer.h"

@@ -1,7 +1,7 @@
 // InputController driven through a real X window: the cursor table, the dead zone, saturation and the keys.
 #include "actors/InputController.h"
 #include "actors/Player.h"
-#include "actors/WaylandCursor.h"
+#include "app/WaylandCursor.h"
 #include "render/Renderer.h"
 #include "tests/support/GlTest.h"
 #include "tests/support/QuietRenderer.h"

@@ -1,5 +1,5 @@
 // WaylandCursor: when the watch is attached, and which readings steer (client area, first entry, border pieces).
-#include "actors/WaylandCursor.h"
+#include "app/WaylandCursor.h"
 
 #include <gtest/gtest.h>
 

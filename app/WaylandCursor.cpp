@@ -1,5 +1,5 @@
 // WaylandCursor: the platform decision, the callback and the client-area decision.
-#include "actors/WaylandCursor.h"
+#include "app/WaylandCursor.h"
 
 #include <GLFW/glfw3.h>
 
