@@ -5,10 +5,12 @@
 
 # MinGW-w64 and Wine; GLM's headers and GoogleTest's sources come from the Debian packages, GLFW's and
 # GLEW's from `apt-get source` (dpkg-dev unpacks them); NSIS makes the installer, whose Start-menu
-# shortcut lnkinfo (liblnk-utils) reads.
+# shortcut lnkinfo (liblnk-utils) reads. The installer is a 32-bit program, which Wine runs only
+# with wine32:i386 (without it a start ends at once with status 0 and does nothing); naming it
+# here adds the i386 architecture first, which a fresh machine lacks.
 # shellcheck disable=SC2034
-KANU_WINDOWS_PACKAGES=(cmake make g++-mingw-w64-x86-64-posix wine wine64 dpkg-dev libglm-dev googletest unzip nsis
-  liblnk-utils)
+KANU_WINDOWS_PACKAGES=(cmake make g++-mingw-w64-x86-64-posix wine wine64 wine32:i386 dpkg-dev libglm-dev googletest
+  unzip nsis liblnk-utils)
 KANU_WINDOWS_TOOLCHAIN=cmake/x86_64-w64-mingw32.cmake
 
 # Fetches the Debian source packages named into the current folder. Without a deb-src line in
