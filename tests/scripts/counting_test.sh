@@ -12,15 +12,15 @@ source "$root/tests/scripts/check.sh"
 # A ctest project of its own in folder $1 whose tests are the "NAME|shell line" arguments; a line
 # may read the file "runs" in its folder, which counts its runs, to fail once and then pass.
 mock_project() {
-  local folder=$1 spec name line
+  local folder=$1 entry name line
   shift
   mkdir -p "$folder"
   {
     echo 'cmake_minimum_required(VERSION 3.25)'
     echo 'project(mock NONE)'
     echo 'enable_testing()'
-    for spec in "$@"; do
-      name=${spec%%|*} line=${spec#*|}
+    for entry in "$@"; do
+      name=${entry%%|*} line=${entry#*|}
       printf 'add_test(NAME [=[%s]=] COMMAND sh -c [=[%s]=])\n' "$name" "$line"
       printf 'set_tests_properties([=[%s]=] PROPERTIES SKIP_REGULAR_EXPRESSION "\\\\[  SKIPPED \\\\]")\n' "$name"
     done
