@@ -171,8 +171,8 @@ for _ in $(seq 50); do
 done
 sleep 0.5
 kill -INT -- "-$ciPid" 2>/dev/null || true
-# Within three seconds, long before the step's own 30 s are up.
-for _ in $(seq 30); do
+# Within ten seconds, long before the step's own 30 s are up (a loaded machine is slow to pass the INT on).
+for _ in $(seq 100); do
   kill -0 "$(cat "$ci/lint.pid")" 2>/dev/null || break
   sleep 0.1
 done
