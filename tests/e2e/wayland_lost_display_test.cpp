@@ -1,4 +1,5 @@
 // The game natively on Wayland loses its compositor: it says so on the console and ends with status 1.
+#include "tests/e2e/WaylandCase.h"
 #include "tests/support/ScratchFolder.h"
 #include "tools/GameProcess.h"
 #include "tools/StartUpLines.h"
@@ -21,17 +22,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using namespace tools;
-
-std::string environment(const char* name) {
-  const char* value = std::getenv(name);
-  return value != nullptr ? value : "";
-}
-
-std::string printed(const GameProcess& game) {
-  std::string text;
-  for (const Line& line : game.lines()) text += line.text + "\n";
-  return text;
-}
 
 // The compositor that the test kills is one of its own, a weston that shows its output as a window
 // of the compositor named in WAYLAND_DISPLAY (however that one was started), so the others stay.

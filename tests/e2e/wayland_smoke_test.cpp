@@ -1,4 +1,5 @@
 // The game under a Wayland compositor with a GLFW built for Wayland: it starts, keeps running and draws the sheet.
+#include "tests/e2e/WaylandCase.h"
 #include "tests/support/ScratchFolder.h"
 #include "tools/GameProcess.h"
 #include "tools/Image.h"
@@ -23,10 +24,6 @@ using namespace tools;
 // Nothing drives the game here: the pilot's input and pictures go through X11.
 // scripts/test starts a weston with its debug protocols (for the screenshot),
 // names the folder with a Wayland build of libglfw and sets KANU_WAYLAND_REQUIRED.
-std::string environment(const char* name) {
-  const char* value = std::getenv(name);
-  return value != nullptr ? value : "";
-}
 
 // The compositor's whole output as weston-screenshooter writes it into a fresh folder, or nothing within ten seconds.
 std::optional<Image> screenshot() {
@@ -39,13 +36,6 @@ std::optional<Image> screenshot() {
     if (entry.path().extension() == ".png") return readPng(entry.path().string());
   }
   return std::nullopt;
-}
-
-// What the game printed, a line each, for failure messages.
-std::string printed(const GameProcess& game) {
-  std::string text;
-  for (const Line& line : game.lines()) text += line.text + "\n";
-  return text;
 }
 
 TEST(WaylandNative, TheGameStartsKeepsRunningAndDrawsTheSheet) {
