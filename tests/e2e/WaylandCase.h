@@ -3,6 +3,8 @@
 
 #include "tools/GameProcess.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <string>
 
@@ -22,3 +24,12 @@ inline std::string printed(const tools::GameProcess& game) {
 }
 
 }  // namespace e2e
+
+// In a test body: a plain ctest names no compositor, and the test skips with the reason; the stage
+// that starts one sets KANU_WAYLAND_REQUIRED, where a missing compositor is a failure.
+#define KANU_SKIP_WITHOUT_COMPOSITOR()                                                                          \
+  if (::e2e::environment("WAYLAND_DISPLAY").empty()) {                                                          \
+    ASSERT_TRUE(::e2e::environment("KANU_WAYLAND_REQUIRED").empty())                                            \
+        << "no Wayland compositor named in WAYLAND_DISPLAY, which this stage was to provide";                   \
+    GTEST_SKIP() << "no Wayland compositor named in WAYLAND_DISPLAY (scripts/test's wayland stage starts one)"; \
+  }

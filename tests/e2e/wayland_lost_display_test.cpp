@@ -26,6 +26,7 @@ using namespace tools;
 // The compositor that the test kills is one of its own, a weston that shows its output as a window
 // of the compositor named in WAYLAND_DISPLAY (however that one was started), so the others stay.
 TEST(WaylandNative, ALostCompositorEndsTheGameWithALineAndStatusOne) {
+  KANU_SKIP_WITHOUT_COMPOSITOR();
   const std::string outer = environment("WAYLAND_DISPLAY");
   const std::string runtime = environment("XDG_RUNTIME_DIR");
   const std::string glfw = environment("KANU_WAYLAND_GLFW");

@@ -40,13 +40,7 @@ std::optional<Image> screenshot() {
 
 TEST(WaylandNative, TheGameStartsKeepsRunningAndDrawsTheSheet) {
   const std::string glfw = environment("KANU_WAYLAND_GLFW");
-  // A plain ctest has no compositor to offer; the stage that starts one sets KANU_WAYLAND_REQUIRED,
-  // where a missing compositor is a failure.
-  if (environment("WAYLAND_DISPLAY").empty()) {
-    ASSERT_TRUE(environment("KANU_WAYLAND_REQUIRED").empty())
-        << "no Wayland compositor named in WAYLAND_DISPLAY, which this stage was to provide";
-    GTEST_SKIP() << "no Wayland compositor named in WAYLAND_DISPLAY (scripts/test's wayland stage starts one)";
-  }
+  KANU_SKIP_WITHOUT_COMPOSITOR();
   ASSERT_TRUE(environment("DISPLAY").empty()) << "DISPLAY is set: the game must find no X server";
   ASSERT_TRUE(std::filesystem::exists(glfw + "/libglfw.so.3"))
       << "KANU_WAYLAND_GLFW names no folder with the Wayland build of libglfw.so.3: \"" << glfw << "\"";
