@@ -105,9 +105,9 @@ void registerFrameBenchmarks() {
   using Case = void (*)(benchmark::State&, int);
   for (int index = 0; index < 3; ++index) {
     const std::string level = kLevelNames[index];
-    benchmark::RegisterBenchmark(("cpuFrame/" + level).c_str(), BM_CpuFrame, index)->Unit(benchmark::kMicrosecond);
+    registerNamed("cpuFrame/" + level, BM_CpuFrame, index)->Unit(benchmark::kMicrosecond);
     // Only the CPU work counts towards the minimum time, and each iteration also draws a frame.
-    benchmark::RegisterBenchmark(("gameCpuFrame/" + level).c_str(), BM_GameCpuFrame, index)
+    registerNamed("gameCpuFrame/" + level, BM_GameCpuFrame, index)
         ->Unit(benchmark::kMicrosecond)
         ->UseManualTime()
         ->MinTime(0.1);
@@ -117,7 +117,7 @@ void registerFrameBenchmarks() {
     const std::string level = kLevelNames[index];
     for (const auto& [name, run] : {std::pair<const char*, Case>{"drawnFrame/", BM_DrawnFrame},
                                     std::pair<const char*, Case>{"fencedFrame/", BM_FencedFrame}})
-      benchmark::RegisterBenchmark((name + level).c_str(), run, index)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+      registerNamed(name + level, run, index)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
   }
 }
 

@@ -47,8 +47,8 @@ void BM_Sines(benchmark::State& state) {
 
 void registerReferenceBenchmarks() {
   for (const std::size_t bytes : kReferenceSizes)
-    benchmark::RegisterBenchmark(memcpyName(bytes).c_str(), BM_Memcpy, bytes)->Unit(benchmark::kMicrosecond);
-  benchmark::RegisterBenchmark(sinesName().c_str(), BM_Sines)->Unit(benchmark::kMicrosecond);
+    registerNamed(memcpyName(bytes), BM_Memcpy, bytes)->Unit(benchmark::kMicrosecond);
+  registerNamed(sinesName(), BM_Sines)->Unit(benchmark::kMicrosecond);
 }
 
 }  // namespace bench

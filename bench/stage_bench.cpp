@@ -72,8 +72,7 @@ void registerStageBenchmarks() {
                                                  {"upload", BM_Upload}};
   for (int index = 0; index < 3; ++index)
     for (const auto& [stage, run] : stages)
-      benchmark::RegisterBenchmark((std::string(stage) + "/" + kLevelNames[index]).c_str(), run, index)
-          ->Unit(benchmark::kMicrosecond);
+      registerNamed(std::string(stage) + "/" + kLevelNames[index], run, index)->Unit(benchmark::kMicrosecond);
 }
 
 }  // namespace bench
