@@ -1,12 +1,13 @@
 # Shared by the scripts (test, play, bench, cross-test, lint, package, prove-package) and .ci/run: packages,
-# jobs, usage errors, build folders, the virtual X servers and ctest's totals.
+# jobs, usage errors, build folders, the virtual X servers and ctest's results.
 # shellcheck shell=bash
 # The package sets and usage texts below are read by the scripts that source this file.
 # shellcheck disable=SC2034
 
 # The package sets the scripts ask for; each script names only the sets it needs.
-# What runs a build on this machine, whichever CPU it builds for (GLM is headers only, for all).
-KANU_BUILD_TOOLS=(cmake make pkg-config libglm-dev)
+# What runs a build on this machine, whichever CPU it builds for (GLM is headers only, for all),
+# and reads ctest's results: xsltproc its JUnit files, jq its list of tests.
+KANU_BUILD_TOOLS=(cmake make pkg-config libglm-dev xsltproc jq)
 # The game alone: the build tools, the compiler, GLFW, GLEW and Mesa's GL driver.
 KANU_GAME_PACKAGES=("${KANU_BUILD_TOOLS[@]}" g++ libglfw3-dev libglew-dev libgl1-mesa-dri)
 # The pilot and the X tools (pictures, films, pointer and keys) and the virtual X server.
@@ -207,41 +208,45 @@ configure() {
   cmake -S . -B "$folder" "${generator[@]}" "$@" >/dev/null
 }
 
-# ctest's totals in the log $1 as "PASSED FAILED SKIPPED"; nothing when the log has none (ctest did not
-# get as far). ctest counts a skipped test among the passed ("100% tests passed") and lists it under
-# "The following tests did not run:"; here it counts as skipped only.
+# Each test of ctest's JUnit file $1 (written by --output-junit) as "OUTCOME<tab>SECONDS<tab>NAME",
+# OUTCOME passed, failed or skipped; nothing when the file is missing or unreadable.
+kanuJunitSheet=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/junit.xsl
+junit_results() {
+  [[ -s $1 ]] || return 0
+  xsltproc "$kanuJunitSheet" "$1" 2>/dev/null || true
+}
+
+# The totals of ctest's JUnit file $1 as "PASSED FAILED SKIPPED"; nothing when it holds no test
+# (ctest did not get as far, or the selection took none).
 ctest_totals() {
-  local counts skipped
-  counts=$(sed -nE 's/^[0-9]+% tests passed, ([0-9]+) tests? failed out of ([0-9]+)$/\1 \2/p' "$1" | tail -n 1)
-  [[ -n $counts ]] || return 0
-  skipped=$(awk '/^The following tests did not run:$/ { n = 0; inside = 1; next }
-    inside && /^\t *[0-9]+ - .* \(Skipped\)$/ { n++; next }
-    { inside = 0 }
-    END { print n + 0 }' "$1")
-  awk -v skipped="$skipped" '{ print $2 - $1 - skipped, $1, skipped }' <<<"$counts"
+  junit_results "$1" | awk -F '\t' '{ n[$1]++ }
+    END { if (NR > 0) print n["passed"] + 0, n["failed"] + 0, n["skipped"] + 0 }'
 }
 
-# The tests that the ctest run logged in $1 lists as failed, one name a line.
+# The tests that ctest's JUnit file $1 counts as failed, one name a line.
 ctest_failed_tests() {
-  awk '/^The following tests FAILED:$/ { inside = 1; next }
-    inside && /^\t *[0-9]+ - / { sub(/^\t *[0-9]+ - /, ""); sub(/ \([^()]*\)$/, ""); print; next }
-    { inside = 0 }' "$1"
+  junit_results "$1" | awk -F '\t' '$1 == "failed" { print $3 }'
 }
 
-# Test $2's block in the LastTest.log of build folder $1 (the last ctest run there): its command,
-# its output, "Test time = ..." and its outcome.
-ctest_test_block() {
-  awk -v name="$2" '
-    /^[0-9]+\/[0-9]+ Testing: / { inside = (substr($0, index($0, ": ") + 2) == name) }
-    inside' "$1/Testing/Temporary/LastTest.log"
+# How long test $2 of ctest's JUnit file $1 ran, in seconds.
+ctest_test_seconds() {
+  junit_results "$1" | awk -F '\t' -v name="$2" '$3 == name { print $2; exit }'
+}
+
+# What test $2 of ctest's JUnit file $1 printed.
+ctest_test_output() {
+  xsltproc --stringparam test "$2" "$kanuJunitSheet" "$1"
 }
 
 # LeakSanitizer's own failure: its tracer crashed (seen under heavy load), so nothing was checked.
 # A leak it found reads "ERROR: LeakSanitizer: detected memory leaks" and is never retried.
 KANU_LSAN_CRASH="LeakSanitizer has encountered a fatal error"
 
-# Whether the test output on standard input failed only through LeakSanitizer's own crash at exit:
-# every case passed, and no assertion, sanitizer or leak report says otherwise.
+# The predicates below say whether a failed test failed for a reason not this project's: they read
+# the test's output on standard input and get its seconds as $1.
+
+# Whether the test failed only through LeakSanitizer's own crash at exit: every case passed, and no
+# assertion, sanitizer or leak report says otherwise.
 lsan_crash_only() {
   local output
   output=$(cat)
@@ -250,56 +255,66 @@ lsan_crash_only() {
   ! grep -qE '\[  FAILED  \]|: Failure$|ERROR: (Address|Leak|Thread|Memory)Sanitizer|runtime error: ' <<<"$output"
 }
 
-# Whether the output on standard input is Wine's silent failed start: a test that ended with a
-# failure within a second, having printed nothing at all (not even GoogleTest's first line).
+# Whether it is Wine's silent failed start: a failure within a second, having printed nothing at
+# all (not even GoogleTest's first line).
 wine_silent_start() {
-  awk '/^Output:$/ { getline; reading = 1; next }
-    /^<end of output>$/ { reading = 0; next }
-    reading { printed = 1 }
-    /^Test time = / { seconds = $4 }
-    /^Test Failed\.$/ { failed = 1 }
-    END { exit !(failed && !printed && seconds != "" && seconds < 1) }'
+  local output
+  output=$(cat)
+  [[ -z $output && -n ${1:-} ]] && awk -v s="$1" 'BEGIN { exit !(s < 1) }'
 }
 
-# Runs ctest in build folder $1 with the ctest arguments after $2 and --output-on-failure, its log
-# in $1/ctest.log. A failed test that predicate $2 (a function reading the test's block; "none":
-# no test) says failed for a reason not ours runs once more, and its second result counts; any
-# other failure stands. Sets KANU_PASSED, KANU_FAILED, KANU_SKIPPED and KANU_PASSED_AGAIN (the
-# tests that passed only when run again, a name a line). Without a totals line (ctest stopped
-# before it counted) the run counts one failure. Status: ctest's, or 0 when every failure was run
-# again and passed.
+# Runs ctest in build folder $1 with the ctest arguments after $2 and --output-on-failure; its
+# output goes to $1/ctest.log for a person, its results to the JUnit file $1/ctest-junit.xml, from
+# which every count is read. A failed test that predicate $2 (above; "none": no test) says failed
+# for a reason not ours runs once more (results in $1/ctest-junit-again.xml), and its second result
+# counts; any other failure stands. Sets KANU_PASSED, KANU_FAILED, KANU_SKIPPED and
+# KANU_PASSED_AGAIN (the tests that passed only when run again, a name a line). A run whose JUnit
+# file holds no test (ctest stopped before it ran one, or the selection took none) counts one
+# failure. Status: ctest's, or 0 when every failure was run again and passed.
 KANU_PASSED=0
 KANU_FAILED=0
 KANU_SKIPPED=0
 KANU_PASSED_AGAIN=""
 ctest_run() {
-  local folder=$1 known=$2 log=$1/ctest.log status=0 totals name again=() regex againStatus=0
+  local folder=$1 known=$2 status=0 totals name again=() regex againStatus=0 junit
   shift 2
   KANU_PASSED_AGAIN=""
+  junit=$(cd "$folder" && pwd)/ctest-junit.xml
+  rm -f "$junit" "${junit%.xml}-again.xml"
   # A selection that takes no test is an error, not ctest's "No tests were found!!!" and status 0.
-  ctest --test-dir "$folder" --output-on-failure --no-tests=error "$@" 2>&1 | tee "$log" || status=$?
-  totals=$(ctest_totals "$log")
+  # A failed test's output is kept whole up to 4 MiB (ctest keeps 300 KB by default), else its
+  # middle is cut: the sanitizers' and GoogleTest's last words stay.
+  ctest --test-dir "$folder" --output-on-failure --no-tests=error --output-junit "$junit" \
+    --test-output-size-failed 4194304 --test-output-truncation middle "$@" 2>&1 | tee "$folder/ctest.log" ||
+    status=$?
+  totals=$(ctest_totals "$junit")
   [[ -n $totals ]] || totals="0 1 0"
   read -r KANU_PASSED KANU_FAILED KANU_SKIPPED <<<"$totals"
   [[ $status -ne 0 && $known != none && $KANU_FAILED -gt 0 ]] || return "$status"
   while IFS= read -r name; do
     [[ -n $name ]] || continue
     # A single failure not known as ours' makes the run fail whatever the others do.
-    if ctest_test_block "$folder" "$name" | "$known"; then again+=("$name"); else return "$status"; fi
-  done < <(ctest_failed_tests "$log")
+    if ctest_test_output "$junit" "$name" | "$known" "$(ctest_test_seconds "$junit" "$name")"; then
+      again+=("$name")
+    else
+      return "$status"
+    fi
+  done < <(ctest_failed_tests "$junit")
   [[ ${#again[@]} -eq $KANU_FAILED ]] || return "$status"
   echo
   echo "Failed for a reason not this project's ($known), so they run once more and that result counts:"
   printf '  %s\n' "${again[@]}"
   regex=$(printf '%s\n' "${again[@]}" | exact_names_regex)
-  ctest --test-dir "$folder" --output-on-failure -R "$regex" 2>&1 | tee "$log.again" || againStatus=$?
-  totals=$(ctest_totals "$log.again")
+  junit=${junit%.xml}-again.xml
+  ctest --test-dir "$folder" --output-on-failure --output-junit "$junit" --test-output-size-failed 4194304 \
+    --test-output-truncation middle -R "$regex" 2>&1 | tee "$folder/ctest.log.again" || againStatus=$?
+  totals=$(ctest_totals "$junit")
   [[ -n $totals ]] || return "$status"
   local passedAgain=${totals%% *}
   KANU_PASSED=$((KANU_PASSED + passedAgain))
   KANU_FAILED=$((KANU_FAILED - passedAgain))
   local failedAgain
-  failedAgain=$(ctest_failed_tests "$log.again")
+  failedAgain=$(ctest_failed_tests "$junit")
   for name in "${again[@]}"; do
     grep -qxF "$name" <<<"$failedAgain" || KANU_PASSED_AGAIN+="$name"$'\n'
   done
@@ -308,12 +323,12 @@ ctest_run() {
   return "$status"
 }
 
-# The number of tests that ctest's arguments after build folder $1 select.
+# The number of tests that ctest's arguments after build folder $1 select, from ctest's JSON list.
 ctest_count() {
   local listed
   # Inside $(...) errexit is off: ctest's failure is passed on by hand.
-  listed=$(ctest --test-dir "$1" -N "${@:2}") || return
-  sed -n 's/^Total Tests: //p' <<<"$listed"
+  listed=$(ctest --test-dir "$1" -N --show-only=json-v1 "${@:2}") || return
+  jq '.tests | length' <<<"$listed"
 }
 
 # A regular expression that matches exactly the names on standard input.

@@ -41,6 +41,38 @@ status=0
 ctest_run "$scratch/skip/build" none -R NoSuchTest >/dev/null || status=$?
 check "an empty selection fails" '[[ $status -ne 0 && $KANU_FAILED -eq 1 ]]'
 
+# ctest's JUnit file marks "notrun" both a test that skipped itself and one it could not start; only
+# the first is a skip. A time-out fails; a disabled test did not run. The counts and the names of
+# the failed come from the JUnit file, so a test that prints ctest's own summary changes nothing.
+mkdir -p "$scratch/kinds"
+cat >"$scratch/kinds/CMakeLists.txt" <<'EOF_KINDS'
+cmake_minimum_required(VERSION 3.25)
+project(kinds NONE)
+enable_testing()
+add_test(NAME Liar COMMAND sh -c "echo '100% tests passed, 0 tests failed out of 1'; exit 1")
+add_test(NAME SkipsByCode COMMAND sh -c "exit 77")
+set_tests_properties(SkipsByCode PROPERTIES SKIP_RETURN_CODE 77)
+add_test(NAME NoProgram COMMAND /nonexistent/kanu-test)
+add_test(NAME NoFile COMMAND true)
+set_tests_properties(NoFile PROPERTIES REQUIRED_FILES /nonexistent/kanu-file)
+add_test(NAME Hangs COMMAND sleep 30)
+set_tests_properties(Hangs PROPERTIES TIMEOUT 1)
+add_test(NAME Off COMMAND true)
+set_tests_properties(Off PROPERTIES DISABLED TRUE)
+add_test(NAME [=[Kinds/Passes.Case/0  # GetParam() = "a b"]=] COMMAND true)
+EOF_KINDS
+cmake -S "$scratch/kinds" -B "$scratch/kinds/build" >/dev/null
+status=0
+ctest_run "$scratch/kinds/build" none >/dev/null || status=$?
+check "a test that could not start or timed out fails; a skip and a disabled test are skipped" \
+  '[[ $status -ne 0 && "$KANU_PASSED $KANU_FAILED $KANU_SKIPPED" == "1 4 2" ]]'
+check "the failed tests are named from the JUnit file" \
+  '[[ $(ctest_failed_tests "$scratch/kinds/build/ctest-junit.xml" | sort | paste -sd " ") == "Hangs Liar NoFile NoProgram" ]]'
+check "the count of a selection comes from ctest's list" \
+  '[[ $(ctest_count "$scratch/kinds/build" -R "^No") -eq 2 && $(ctest_count "$scratch/kinds/build" -R NoSuch) -eq 0 ]]'
+check "a test's output is read back as printed" \
+  '[[ $(ctest_test_output "$scratch/kinds/build/ctest-junit.xml" Liar) == "100% tests passed, 0 tests failed out of 1" ]]'
+
 # LeakSanitizer's own crash after every case passed: run again, passes, and is named.
 crash="echo '[  PASSED  ] 3 tests.'; echo '==1==$KANU_LSAN_CRASH'"
 mock_project "$scratch/lsan" "Crashes|T=a; $crash; $secondRun" 'Passes|echo ok'
