@@ -205,8 +205,10 @@ windows_variable() { windows_wine cmd /c "echo %$1%" | tr -d '\r'; }
 # Read from regedit's export, whose UTF-16 keeps every letter (reg query writes the OEM code page).
 windows_entry() {
   local exported
+  # regedit cannot export a key that is not there: Wine 8 says so on standard output, Wine 10 in a
+  # message box that waits for a click. reg asks first and only ends with a status.
+  windows_wine reg query "$KANU_UNINSTALL_KEY" >/dev/null 2>&1 || return 0
   exported=$(mktemp)
-  # It says on standard output when there is no such key.
   windows_wine regedit /E "$exported" "$KANU_UNINSTALL_KEY" >/dev/null 2>&1
   # A line "Name"="text", where text has \\ for \ and \" for ".
   iconv -f UTF-16 -t UTF-8 "$exported" 2>/dev/null | tr -d '\r' | sed -n "s/^\"$1\"=\"\(.*\)\"$/\1/p" |
