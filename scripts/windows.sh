@@ -215,8 +215,9 @@ windows_entry() {
     sed 's/\\\\/\x01/g; s/\\"/"/g; s/\x01/\\/g'
   rm -f "$exported"
 }
-# Field $2 ("Local path", "Working directory") of shortcut file $1, as lnkinfo reads it.
-windows_shortcut_field() { LC_ALL=C.UTF-8 lnkinfo "$1" 2>/dev/null | sed -n "s/^\t$2\t*: //p"; }
+# Field $2 ("Local path", "Working directory") of shortcut file $1, as lnkinfo reads it. Debian 13's
+# lnkinfo writes a path's every \ as \\, Debian 12's as it is; a local path never holds two in a row.
+windows_shortcut_field() { LC_ALL=C.UTF-8 lnkinfo "$1" 2>/dev/null | sed -n "s/^\t$2\t*: //p" | sed 's/\\\\/\\/g'; }
 
 # Counts check $1 (what it shows), run as the remaining arguments.
 windows_expect() {
