@@ -1,5 +1,5 @@
 # Shared by the scripts (test, play, bench, cross-test, lint, package, prove-package) and .ci/run: packages,
-# jobs, usage errors, build folders, the virtual X servers and ctest's totals.
+# jobs, usage errors, configuring a build folder from its preset, the virtual X servers and ctest's totals.
 # shellcheck shell=bash
 # The package sets and usage texts below are read by the scripts that source this file.
 # shellcheck disable=SC2034
@@ -192,19 +192,18 @@ stop_xvfb() {
   KANU_XVFB_PID=""
 }
 
-# Configures build folder $1 from this tree with the remaining arguments. A
-# folder keeps the generator it was first made with (CMake refuses to switch);
-# a new one gets Ninja when it is installed, else CMake's default.
+# Runs CMake's configure with the arguments (a preset, `--preset NAME`, and what varies per run),
+# quietly. A folder keeps the generator it was first made with (CMake reads it from the folder's
+# cache and ignores CMAKE_GENERATOR there); a new one gets CMAKE_GENERATOR when set, else Ninja
+# when installed, else CMake's default. The presets name no generator, so they serve either.
 configure() {
-  local folder=$1 generator=() cached
-  shift
-  if [[ -f $folder/CMakeCache.txt ]]; then
-    cached=$(sed -n 's/^CMAKE_GENERATOR:INTERNAL=//p' "$folder/CMakeCache.txt")
-    [[ -n $cached ]] && generator=(-G "$cached")
-  elif command -v ninja >/dev/null 2>&1; then
-    generator=(-G Ninja)
+  local generator=${CMAKE_GENERATOR:-}
+  [[ -n $generator ]] || ! command -v ninja >/dev/null 2>&1 || generator=Ninja
+  if [[ -n $generator ]]; then
+    CMAKE_GENERATOR=$generator cmake "$@" >/dev/null
+  else
+    cmake "$@" >/dev/null
   fi
-  cmake -S . -B "$folder" "${generator[@]}" "$@" >/dev/null
 }
 
 # ctest's totals in the log $1 as "PASSED FAILED SKIPPED"; nothing when the log has none (ctest did not
