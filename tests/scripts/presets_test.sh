@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Whether the scripts and the docs stay in step with CMakePresets.json: every preset they name is there, of the kind they use, and HACKING.md lists every preset with its folder.
+# Whether the scripts and the docs stay in step with CMakePresets.json (every preset they name is there, of the kind they use; HACKING.md lists each with its folder), and configure's generator rule.
 # The checks are shell text, expanded when check runs them; the names read are single words.
 # shellcheck disable=SC2016,SC2034,SC2013
 set -euo pipefail
@@ -77,6 +77,36 @@ done <<<"$rows"
 for name in $(awk '$1 == "configure" && $3 == "preset" { print $2 }' <<<"$facts"); do
   check "HACKING.md lists the configure preset \"$name\"" 'grep -qE "^$name " <<<"$rows"'
 done
+
+# configure (scripts/common.sh) on a mock project with a preset: a new folder gets Ninja when it is
+# installed, or CMAKE_GENERATOR when that is set; a folder keeps the generator it was made with.
+source scripts/common.sh
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+mkdir -p "$scratch/mock"
+printf 'cmake_minimum_required(VERSION 3.25)\nproject(mock NONE)\n' >"$scratch/mock/CMakeLists.txt"
+cat >"$scratch/mock/CMakePresets.json" <<'EOF_PRESETS'
+{"version": 6, "configurePresets": [{"name": "mock", "binaryDir": "${sourceDir}/build/${presetName}"}]}
+EOF_PRESETS
+# The generator that folder $1 of the mock project was made with.
+generator() { sed -n 's/^CMAKE_GENERATOR:INTERNAL=//p' "$scratch/mock/$1/CMakeCache.txt"; }
+# Linux's default, without Ninja.
+fresh="Unix Makefiles"
+command -v ninja >/dev/null 2>&1 && fresh=Ninja
+status=0
+(unset CMAKE_GENERATOR && cd "$scratch/mock" && configure --preset mock) || status=$?
+check "configure gives a new folder $fresh" '[[ $status -eq 0 && $(generator build/mock) == "$fresh" ]]'
+status=0
+(unset CMAKE_GENERATOR && cd "$scratch/mock" && cmake -S . -B build/made -G "Unix Makefiles" >/dev/null &&
+  configure --preset mock -B build/made) || status=$?
+check "configure keeps the generator a folder was made with" '[[ $status -eq 0 && $(generator build/made) == "Unix Makefiles" ]]'
+# Only where Ninja would be the choice does a CMAKE_GENERATOR of Makefiles show.
+if [[ $fresh == Ninja ]]; then
+  status=0
+  (cd "$scratch/mock" && CMAKE_GENERATOR="Unix Makefiles" configure --preset mock -B build/chosen) || status=$?
+  check "configure gives a new folder CMAKE_GENERATOR when it is set" \
+    '[[ $status -eq 0 && $(generator build/chosen) == "Unix Makefiles" ]]'
+fi
 
 echo "$passes passed, $failures failed"
 [[ $failures -eq 0 ]]
