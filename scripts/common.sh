@@ -193,19 +193,18 @@ stop_xvfb() {
   KANU_XVFB_PID=""
 }
 
-# Configures build folder $1 from this tree with the remaining arguments. A
-# folder keeps the generator it was first made with (CMake refuses to switch);
-# a new one gets Ninja when it is installed, else CMake's default.
+# Runs CMake's configure with the arguments (a preset, `--preset NAME`, and what varies per run),
+# quietly. A folder keeps the generator it was first made with (CMake reads it from the folder's
+# cache and ignores CMAKE_GENERATOR there); a new one gets CMAKE_GENERATOR when set, else Ninja
+# when installed, else CMake's default. The presets name no generator, so they serve either.
 configure() {
-  local folder=$1 generator=() cached
-  shift
-  if [[ -f $folder/CMakeCache.txt ]]; then
-    cached=$(sed -n 's/^CMAKE_GENERATOR:INTERNAL=//p' "$folder/CMakeCache.txt")
-    [[ -n $cached ]] && generator=(-G "$cached")
-  elif command -v ninja >/dev/null 2>&1; then
-    generator=(-G Ninja)
+  local generator=${CMAKE_GENERATOR:-}
+  [[ -n $generator ]] || ! command -v ninja >/dev/null 2>&1 || generator=Ninja
+  if [[ -n $generator ]]; then
+    CMAKE_GENERATOR=$generator cmake "$@" >/dev/null
+  else
+    cmake "$@" >/dev/null
   fi
-  cmake -S . -B "$folder" "${generator[@]}" "$@" >/dev/null
 }
 
 # Each test of ctest's JUnit file $1 (written by --output-junit) as "OUTCOME<tab>SECONDS<tab>NAME",

@@ -127,15 +127,20 @@ windows_licenses() {
   fi
 }
 
-# Configures (with the options after $1) and builds the Windows game and its tests in $1/game.
+# Builds the libraries and licences in $1/deps, then configures (with the options after $1) and
+# builds the Windows game and its tests in $1/game from the preset windows, which names those
+# folders under build/windows: $1 is build/windows.
 windows_build() {
-  local folder=$1 prefix=$root/$1/deps/prefix
+  local folder=$1
   shift
+  if [[ $folder != build/windows ]]; then
+    echo "windows_build: the preset windows builds in build/windows, not $folder" >&2
+    return 1
+  fi
   windows_libraries "$folder"
   windows_licenses "$folder" || return 1
-  configure "$folder/game" -DCMAKE_TOOLCHAIN_FILE="$root/$KANU_WINDOWS_TOOLCHAIN" -DCMAKE_BUILD_TYPE=Release \
-    -DKANU_WINDOWS_PREFIX="$prefix" -DKANU_THIRD_PARTY_LICENSES="$root/$folder/deps/licenses" "$@"
-  cmake --build "$folder/game" -j "$jobs"
+  configure --preset windows "$@"
+  cmake --build --preset windows -j "$jobs"
 }
 
 # Packs the players' zip and the installer of the built tree $1/game into $1; their paths in

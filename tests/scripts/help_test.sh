@@ -18,6 +18,19 @@ text=$(sed '/^usage() {$/,/^}$/d' "$script")
 for sourced in $(sed -nE 's|^ *source "?(\$root/)?(scripts/[a-z]+\.sh)"?$|\2|p' "$script"); do
   text+=$'\n'$(cat "$sourced")
 done
+# CMakePresets.json's facts, "KIND NAME KEY VALUE" a line (presets.cmake); $(preset_fact KIND NAME KEY) is VALUE.
+facts=$(cmake -P "$root/tests/scripts/presets.cmake")
+preset_fact() {
+  awk -v kind="$1" -v name="$2" -v key="$3" '$1 == kind && $2 == name && $3 == key { sub(/^[^ ]+ [^ ]+ [^ ]+ /, ""); print }' \
+    <<<"$facts"
+}
+# The configure presets the script itself configures from (scripts/test's build stages among them), and
+# the folders of every preset it or the files it sources name: its folders live in the presets.
+configured=$(sed -nE 's/.*configure --preset "?([a-z0-9-]+)"?( .*)?$/\1/p; s/^ *build_stage "[^"]+" ([a-z0-9-]+)$/\1/p' \
+  "$script" | sort -u)
+for preset in $(grep -oE -- '--preset "?[a-z0-9-]+' <<<"$text" | sed -E 's/^--preset "?//' | sort -u) $configured; do
+  text+=$'\n'$(preset_fact configure "$preset" folder)$'\n'$(preset_fact test "$preset" folder)
+done
 
 # No check pipes into grep -q: grep ends at the first match, and the writer's SIGPIPE would fail the
 # pipeline (pipefail) on a loaded machine.
@@ -36,7 +49,11 @@ entry() {
 for folder in $(grep -oE 'build/[a-z0-9_.-]+' <<<"$help" | sed 's/\.$//' | sort -u); do
   check "the help's $folder is a folder the script uses" 'grep -qE "$folder([^a-z0-9_.-]|$)" <<<"$text"'
 done
-for folder in $(sed -nE 's/.*(configure|folder=) *"?(build\/[a-z0-9_.-]+)"?( .*)?$/\2/p' "$script" | sort -u); do
+for preset in $configured; do
+  check "the script's configure preset $preset is in CMakePresets.json" '[[ -n $(preset_fact configure "$preset" folder) ]]'
+done
+for folder in $( (sed -nE 's/.*folder= *"?(build\/[a-z0-9_.-]+)"?( .*)?$/\1/p' "$script"
+  for preset in $configured; do preset_fact configure "$preset" folder; done) | sort -u); do
   check "the help names $folder, which the script builds" 'names "$folder"'
 done
 
@@ -67,19 +84,26 @@ case $script in
       check "the help lists the stage \"$stage\"" '[[ -n $(entry "$stage") ]]'
       check "the script starts the stage \"$stage\"" 'grep -qxF "$stage" <<<"$startedList"'
     done
-    # Each build stage's folder, and each test stage's folder and labels, in that stage's entry.
-    buildStages='s/^ *build_stage "([^"]+)" (build\/[a-z0-9_]+).*/\1|\2/p'
-    testStages="s/^ *([A-Z_]+=[^ ]+ )*ctest_stage \"([^\"]+)\" (build\/[a-z0-9_]+) .*-LE? '?([a-z0-9_|]+)'? .*/\2|\3|\4/p"
+    # Each build stage's folder, and each test stage's folder and labels, in that stage's entry; the
+    # folder of a stage's preset is the stage's.
+    buildStages='s/^ *build_stage "([^"]+)" ([a-z0-9-]+)$/\1|\2/p'
+    testStages='s/^ *([A-Z_]+=[^ ]+ )*ctest_stage "([^"]+)" (build\/[a-z0-9_]+) --preset ([a-z0-9-]+)( .*)?$/\2|\3|\4/p'
     # Every such line is read, or the script's form has changed under this test.
     check "every build stage is read" \
       '[[ $(grep -c "^ *build_stage \"" "$script") -eq $(sed -nE "$buildStages" "$script" | wc -l) ]]'
     check "every test stage is read" \
       '[[ $(grep -cE "^ *([A-Z_]+=[^ ]+ )*ctest_stage \"" "$script") -eq $(sed -nE "$testStages" "$script" | wc -l) ]]'
-    while IFS='|' read -r stage folder; do
+    while IFS='|' read -r stage preset; do
+      folder=$(preset_fact configure "$preset" folder)
+      check "the build stage \"$stage\" has a configure and a build preset" \
+        '[[ -n $folder && $(preset_fact build "$preset" folder) == "$folder" ]]'
       check "the help's \"$stage\" names $folder" 'grep -qF "$folder" <<<"$(entry "$stage")"'
     done < <(sed -nE "$buildStages" "$script")
-    while IFS='|' read -r stage folder labels; do
+    while IFS='|' read -r stage folder preset; do
       check "the help's \"$stage\" names $folder" 'grep -qF "$folder" <<<"$(entry "$stage")"'
+      check "the test preset $preset of \"$stage\" tests $folder" '[[ $(preset_fact test "$preset" folder) == "$folder" ]]'
+      labels="$(preset_fact test "$preset" labels)|$(preset_fact test "$preset" not-labels)"
+      check "the test preset $preset of \"$stage\" selects by label" '[[ $labels != "|" ]]'
       for label in ${labels//|/ }; do
         # Where the entry says which tests: before its first ": ", or all of it.
         check "the help's \"$stage\" names the label $label" \
