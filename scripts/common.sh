@@ -305,7 +305,16 @@ ctest_run() {
   printf '  %s\n' "${again[@]}"
   regex=$(printf '%s\n' "${again[@]}" | exact_names_regex)
   junit=${junit%.xml}-again.xml
-  ctest --test-dir "$folder" --output-on-failure --output-junit "$junit" --test-output-size-failed 4194304 \
+  # The first run's test preset comes along: its environment (the sanitizers' options) is the test's.
+  local preset=() argument
+  for argument in "$@"; do
+    if [[ ${#preset[@]} -eq 1 ]]; then preset+=("$argument"); break; fi
+    case $argument in
+      --preset) preset=(--preset) ;;
+      --preset=*) preset=("$argument"); break ;;
+    esac
+  done
+  ctest --test-dir "$folder" "${preset[@]}" --output-on-failure --output-junit "$junit" --test-output-size-failed 4194304 \
     --test-output-truncation middle -R "$regex" 2>&1 | tee "$folder/ctest.log.again" || againStatus=$?
   totals=$(ctest_totals "$junit")
   [[ -n $totals ]] || return "$status"

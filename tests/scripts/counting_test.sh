@@ -89,6 +89,18 @@ ctest_run "$scratch/lsan-fail/build" lsan_crash_only >/dev/null || status=$?
 check "a failed assertion with LeakSanitizer's crash is not run again" \
   '[[ $status -ne 0 && $KANU_FAILED -eq 1 && -z $KANU_PASSED_AGAIN && $(cat "$scratch/lsan-fail/build/runs.b") -eq 1 ]]'
 
+# The run again keeps the first run's test preset, whose environment the test needs.
+mock_project "$scratch/preset" "Crashes|T=p; [ \"\$KANU_MOCK_PRESET\" = on ] || exit 3; $crash; $secondRun"
+cat >"$scratch/preset/CMakePresets.json" <<'EOF_PRESETS'
+{ "version": 6,
+  "configurePresets": [{ "name": "mock", "binaryDir": "${sourceDir}/build" }],
+  "testPresets": [{ "name": "mock", "configurePreset": "mock", "environment": { "KANU_MOCK_PRESET": "on" } }] }
+EOF_PRESETS
+status=0
+(cd "$scratch/preset" && ctest_run build lsan_crash_only --preset mock >/dev/null && echo "$KANU_PASSED $KANU_FAILED") \
+  >"$scratch/preset.out" || status=$?
+check "a test run again runs with its preset's environment" '[[ $status -eq 0 && $(cat "$scratch/preset.out") == "1 0" ]]'
+
 # One unknown failure beside a known one: nothing runs again.
 mock_project "$scratch/mixed" "Crashes|T=c; $crash; $secondRun" 'Fails|exit 1'
 status=0
