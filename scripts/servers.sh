@@ -12,8 +12,10 @@ kanu_microseconds() {
   echo "${now/[.,]/}"
 }
 
-# Waits until the probe (the arguments after $4, run in this shell, output dropped) succeeds: the
-# thing named $1 is then ready. Fails early once process $2 has ended, and after $3 seconds
+# Waits until the probe (the arguments after $4, run in this shell, so that it may set what it
+# found) succeeds: the thing named $1 is then ready. A probe keeps itself quiet: output redirected
+# around a function would hold for a signal's trap that runs inside it, and the script's own
+# clean-up would print to nowhere. Fails early once process $2 has ended, and after $3 seconds
 # (empty: KANU_SERVER_LIMIT); either way with one message naming it, the limit, why and its log
 # $4, followed by the log's end.
 await_ready() {
@@ -21,7 +23,7 @@ await_ready() {
   shift 4
   start=$(kanu_microseconds)
   while :; do
-    "$@" >/dev/null 2>&1 && return 0
+    "$@" && return 0
     if ! kill -0 "$pid" 2>/dev/null; then
       status=0
       wait "$pid" 2>/dev/null || status=$?
@@ -111,7 +113,7 @@ choose_display() {
 # Whether an X server has written its display number to its -displayfd file $1, which it does once
 # it takes clients.
 displayfd_written() {
-  [[ -n $(tr -dc '0-9' <"$1") ]]
+  [[ -n $(tr -dc '0-9' <"$1" 2>/dev/null) ]]
 }
 
 # Starts one more Xvfb, on the display choose_display gives: its process id goes to

@@ -31,7 +31,7 @@ start_compositor() {
 # Whether the compositor answers: its socket is there and a client gets its globals through it.
 wayland_answers() {
   [[ -S $KANU_WAYLAND_RUNTIME/$KANU_WAYLAND_SOCKET ]] &&
-    XDG_RUNTIME_DIR=$KANU_WAYLAND_RUNTIME WAYLAND_DISPLAY=$KANU_WAYLAND_SOCKET wayland-info
+    XDG_RUNTIME_DIR=$KANU_WAYLAND_RUNTIME WAYLAND_DISPLAY=$KANU_WAYLAND_SOCKET wayland-info >/dev/null 2>&1
 }
 
 # Starts Xwayland as a client of that compositor (weston's own --xwayland always

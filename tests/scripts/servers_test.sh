@@ -75,6 +75,35 @@ check "a server that ignores TERM is gone after the stop" '! running "$pid"'
 check "it is killed after the grace of $KANU_STOP_LIMIT s, not at once nor much later" '((took >= 1000 && took < 3000))'
 check "the stop says it killed it" '[[ $(cat "$scratch/stubborn.err") == *"was still there $KANU_STOP_LIMIT s after TERM: killed"* ]]'
 
+# A signal while a probe runs: the script's trap and clean-up print where the script's output goes,
+# and the clean-up finds the server by the process id given at once.
+cat >"$scratch/interrupted.sh" <<'EOF_SCRIPT'
+source "$1/scripts/common.sh"
+pid=""
+trap 'echo "interrupted"; exit 143' TERM
+trap 'stop_process "$pid"; echo "cleaned up"' EXIT
+slow_probe() {
+  echo "$pid" >"$2/probing"
+  sleep 1
+  return 1
+}
+start_server pid "fake-interrupted" "$2/interrupted.log" 10 slow_probe "$@" -- sleep 30
+EOF_SCRIPT
+bash "$scratch/interrupted.sh" "$root" "$scratch" >"$scratch/interrupted.out" 2>&1 &
+interrupted=$!
+for _ in $(seq 100); do
+  [[ -s $scratch/probing ]] && break
+  sleep 0.1
+done
+kill -TERM "$interrupted"
+status=0
+wait "$interrupted" || status=$?
+pid=$(cat "$scratch/probing")
+check "a signal while the probe runs reaches the script's trap" '[[ $status -eq 143 ]]'
+check "the trap and the clean-up print to the script's output" \
+  '[[ $(cat "$scratch/interrupted.out") == *interrupted*"cleaned up"* ]]'
+check "the clean-up stopped the server" '[[ -n $pid ]] && ! running "$pid"'
+
 # A process awaited to end by itself gives its status, or fails at the limit while it runs.
 sh -c 'sleep 0.2; exit 5' &
 pid=$!
