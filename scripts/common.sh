@@ -121,77 +121,9 @@ KANU_ENVIRONMENT_USAGE="KANU_JOBS sets the parallel jobs of builds and tests (de
 KANU_DISPLAY_USAGE="KANU_DISPLAY=N starts the first virtual X server on display :N (the next on :N+1, and so
 on) instead of a free number the server picks; the script fails if such a display is taken."
 
-# The display argument of the next X server a script starts, in KANU_CHOSEN_DISPLAY: none without
-# KANU_DISPLAY (the server picks a free number through -displayfd, so runs started together never
-# race for one), else ":N" for KANU_DISPLAY, KANU_DISPLAY + 1, ... in the order the servers start.
-# Fails with the reason when that display is taken.
-KANU_CHOSEN_DISPLAY=()
-kanuXServerCount=0
-choose_display() {
-  KANU_CHOSEN_DISPLAY=()
-  [[ -n ${KANU_DISPLAY:-} ]] || return 0
-  [[ $KANU_DISPLAY =~ ^[0-9]+$ ]] || { echo "KANU_DISPLAY must be a display number, not \"$KANU_DISPLAY\"" >&2; return 2; }
-  local number=$((KANU_DISPLAY + kanuXServerCount))
-  kanuXServerCount=$((kanuXServerCount + 1))
-  if [[ -e /tmp/.X$number-lock || -e /tmp/.X11-unix/X$number ]]; then
-    echo "display :$number is taken (KANU_DISPLAY=$KANU_DISPLAY); choose another number, or unset KANU_DISPLAY" >&2
-    return 1
-  fi
-  KANU_CHOSEN_DISPLAY=(":$number")
-}
-
-# Starts one more Xvfb, on the display choose_display gives: its process id goes to
-# KANU_NEW_XVFB_PID and its display (":N") to KANU_NEW_DISPLAY. The server writes the number to
-# -displayfd once it is ready. -noreset keeps it up when its last client leaves: a reset refuses
-# the connections that the next test makes meanwhile.
-# Prints the display number that X server $2 writes to file $1 through -displayfd once it is
-# ready; prints nothing when the server ends or ten seconds pass first.
-displayfd_number() {
-  local n=""
-  for _ in $(seq 200); do
-    n=$(tr -dc '0-9' <"$1")
-    [[ -n $n ]] && break
-    kill -0 "$2" 2>/dev/null || break
-    sleep 0.05
-  done
-  echo "$n"
-}
-
-KANU_NEW_XVFB_PID=""
-KANU_NEW_DISPLAY=""
-new_xvfb() {
-  local numberFile
-  choose_display || return
-  numberFile=$(mktemp)
-  Xvfb "${KANU_CHOSEN_DISPLAY[@]}" -displayfd 3 -screen 0 1920x1080x24 +extension GLX -nolisten tcp -noreset \
-    3>"$numberFile" >/dev/null 2>&1 &
-  KANU_NEW_XVFB_PID=$!
-  local n
-  n=$(displayfd_number "$numberFile" "$KANU_NEW_XVFB_PID")
-  rm -f "$numberFile"
-  [[ -n $n ]] || { echo "Xvfb did not start ${KANU_CHOSEN_DISPLAY[*]}" >&2; return 1; }
-  KANU_NEW_DISPLAY=":$n"
-}
-
-# Ends process $1 (a server this script started) and waits for it.
-stop_process() {
-  [[ -n $1 ]] || return 0
-  kill "$1" 2>/dev/null || true
-  wait "$1" 2>/dev/null || true
-}
-
-# Starts Xvfb when DISPLAY is unset and exports its DISPLAY; stop_xvfb ends it.
-KANU_XVFB_PID=""
-start_xvfb() {
-  [[ -n ${DISPLAY:-} ]] && return 0
-  new_xvfb || return 1
-  KANU_XVFB_PID=$KANU_NEW_XVFB_PID
-  export DISPLAY=$KANU_NEW_DISPLAY
-}
-stop_xvfb() {
-  stop_process "$KANU_XVFB_PID"
-  KANU_XVFB_PID=""
-}
+# The virtual X servers and window manager: started, awaited and stopped by one rule.
+# shellcheck source=scripts/servers.sh
+source "$(dirname "${BASH_SOURCE[0]}")/servers.sh"
 
 # Runs CMake's configure with the arguments (a preset, `--preset NAME`, and what varies per run),
 # quietly. A folder keeps the generator it was first made with (CMake reads it from the folder's
@@ -344,62 +276,4 @@ exact_names_regex() {
   local names
   names=$(sed 's/[][\\.^$*+?(){}|]/\\&/g' | paste -sd '|')
   echo "^($names)\$"
-}
-
-# A private X server with openbox on it, a reparenting window manager, logging to file $1 and
-# ready once it has framed a window of the script's own within $2 seconds; its display goes to
-# wmDisplay, and stop_window_manager ends both. Font caches come first (fast once built).
-wmXvfbPid=""
-wmPid=""
-wmDisplay=""
-start_window_manager() {
-  local log=$1 limit=$2
-  fc-cache
-  new_xvfb || return
-  wmXvfbPid=$KANU_NEW_XVFB_PID
-  wmDisplay=$KANU_NEW_DISPLAY
-  # The packaged configuration, not the developer's own.
-  DISPLAY=$wmDisplay openbox --sm-disable --config-file /etc/xdg/openbox/rc.xml >"$log" 2>&1 &
-  wmPid=$!
-  # Openbox has taken the screen once it names its check window on the root.
-  for _ in $(seq 100); do
-    DISPLAY=$wmDisplay xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' &&
-      { frame_probe_window "$limit" "$log"; return; }
-    kill -0 "$wmPid" 2>/dev/null || break
-    sleep 0.1
-  done
-  echo "openbox did not take the display $wmDisplay (see $log)" >&2
-  return 1
-}
-stop_window_manager() {
-  stop_process "$wmPid"
-  stop_process "$wmXvfbPid"
-  wmPid=""
-  wmXvfbPid=""
-}
-
-# Waits until openbox manages a window of the script's own (an xmessage), up to $1 seconds (its log: $2), and closes
-# it. Openbox's first frame on a new machine waits for fontconfig's caches, which takes longer than a
-# test waits for the game's window.
-frame_probe_window() {
-  local limit=$1 log=$2 probe managed=1
-  DISPLAY=$wmDisplay xmessage -name kanu-probe -title kanu-probe "openbox is ready" >/dev/null 2>&1 &
-  probe=$!
-  for _ in $(seq $((limit * 10))); do
-    if DISPLAY=$wmDisplay xprop -root _NET_CLIENT_LIST 2>/dev/null | grep -q 'window id'; then
-      managed=0
-      break
-    fi
-    kill -0 "$probe" 2>/dev/null || break
-    sleep 0.1
-  done
-  stop_process "$probe"
-  # The test looks for the game's window alone: the probe is gone from openbox's list first.
-  for _ in $(seq 50); do
-    DISPLAY=$wmDisplay xprop -root _NET_CLIENT_LIST 2>/dev/null | grep -q 'window id' || break
-    sleep 0.1
-  done
-  [[ $managed -eq 0 ]] && return 0
-  echo "openbox framed no window in $limit s on $wmDisplay (see $log)" >&2
-  return 1
 }

@@ -1,9 +1,10 @@
 # Sourced by scripts/test: a private Wayland compositor, an Xwayland on it, and a GLFW built for Wayland.
 # shellcheck shell=bash
 
-# The compositor, the X server it carries, and what the Wayland build of GLFW loads.
+# The compositor, a client that asks it for its globals, the X server it carries, and what the
+# Wayland build of GLFW loads.
 # shellcheck disable=SC2034  # scripts/test installs them
-KANU_WAYLAND_PACKAGES=(weston xwayland libwayland-client0 libwayland-cursor0 libwayland-egl1 libxkbcommon0 libegl1)
+KANU_WAYLAND_PACKAGES=(weston wayland-utils xwayland libwayland-client0 libwayland-cursor0 libwayland-egl1 libxkbcommon0 libegl1)
 
 # Starts weston with a socket and runtime folder of its own: its process id goes to
 # KANU_WESTON_PID, the folder to KANU_WAYLAND_RUNTIME and the socket's name to
@@ -22,18 +23,15 @@ start_compositor() {
   KANU_WESTON_XVFB_PID=$KANU_NEW_XVFB_PID
   KANU_WAYLAND_RUNTIME=$(mktemp -d /tmp/kanu-wayland-XXXXXX)
   KANU_WAYLAND_SOCKET=kanu-$$
-  DISPLAY=$KANU_NEW_DISPLAY XDG_RUNTIME_DIR=$KANU_WAYLAND_RUNTIME weston --backend=x11-backend.so --use-pixman \
-    --no-config --debug --idle-time=0 --width=1920 --height=1080 --socket="$KANU_WAYLAND_SOCKET" \
-    >"$KANU_WAYLAND_RUNTIME/weston.log" 2>&1 &
-  KANU_WESTON_PID=$!
-  for _ in $(seq 100); do
-    [[ -S $KANU_WAYLAND_RUNTIME/$KANU_WAYLAND_SOCKET ]] && return 0
-    kill -0 "$KANU_WESTON_PID" 2>/dev/null || break
-    sleep 0.1
-  done
-  echo "weston did not start:" >&2
-  cat "$KANU_WAYLAND_RUNTIME/weston.log" >&2
-  return 1
+  start_server KANU_WESTON_PID weston "$KANU_WAYLAND_RUNTIME/weston.log" "" wayland_answers -- \
+    env DISPLAY="$KANU_NEW_DISPLAY" XDG_RUNTIME_DIR="$KANU_WAYLAND_RUNTIME" weston --backend=x11-backend.so \
+    --use-pixman --no-config --debug --idle-time=0 --width=1920 --height=1080 --socket="$KANU_WAYLAND_SOCKET"
+}
+
+# Whether the compositor answers: its socket is there and a client gets its globals through it.
+wayland_answers() {
+  [[ -S $KANU_WAYLAND_RUNTIME/$KANU_WAYLAND_SOCKET ]] &&
+    XDG_RUNTIME_DIR=$KANU_WAYLAND_RUNTIME WAYLAND_DISPLAY=$KANU_WAYLAND_SOCKET wayland-info >/dev/null 2>&1
 }
 
 # Starts Xwayland as a client of that compositor (weston's own --xwayland always
@@ -44,22 +42,17 @@ start_compositor() {
 KANU_XWAYLAND_PID=""
 KANU_XWAYLAND_DISPLAY=""
 start_xwayland() {
-  local numberFile="$KANU_WAYLAND_RUNTIME/display" n=""
+  local numberFile="$KANU_WAYLAND_RUNTIME/display"
   choose_display || return
   : >"$numberFile"
   local size=()
   Xwayland -help 2>&1 | grep -q '^-geometry ' && size=(-geometry 1920x1080)
-  XDG_RUNTIME_DIR=$KANU_WAYLAND_RUNTIME WAYLAND_DISPLAY=$KANU_WAYLAND_SOCKET \
-    Xwayland "${KANU_CHOSEN_DISPLAY[@]}" "${size[@]}" -displayfd 3 -nolisten tcp -noreset 3>"$numberFile" >"$KANU_WAYLAND_RUNTIME/xwayland.log" 2>&1 &
-  KANU_XWAYLAND_PID=$!
-  n=$(displayfd_number "$numberFile" "$KANU_XWAYLAND_PID")
-  if [[ -z $n ]]; then
-    echo "Xwayland did not start:" >&2
-    cat "$KANU_WAYLAND_RUNTIME/xwayland.log" >&2
-    return 1
-  fi
+  # shellcheck disable=SC2094 # the server writes its number to the file that the probe reads
+  start_server KANU_XWAYLAND_PID Xwayland "$KANU_WAYLAND_RUNTIME/xwayland.log" "" displayfd_written "$numberFile" -- \
+    env XDG_RUNTIME_DIR="$KANU_WAYLAND_RUNTIME" WAYLAND_DISPLAY="$KANU_WAYLAND_SOCKET" \
+    Xwayland "${KANU_CHOSEN_DISPLAY[@]}" "${size[@]}" -displayfd 3 -nolisten tcp -noreset 3>"$numberFile" || return
   # shellcheck disable=SC2034  # scripts/test's stage runs on it
-  KANU_XWAYLAND_DISPLAY=":$n"
+  KANU_XWAYLAND_DISPLAY=":$(tr -dc '0-9' <"$numberFile")"
 }
 
 # Ends Xwayland, then the compositor and its Xvfb, and removes the runtime folder.

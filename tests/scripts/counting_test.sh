@@ -181,7 +181,7 @@ check "a failed installation shows the end of apt's log, its error too" \
 # stopped at its limit with the step's name.
 ci=$scratch/ci
 mkdir -p "$ci/.ci" "$ci/scripts"
-cp "$root/scripts/common.sh" "$ci/scripts/"
+cp "$root/scripts/common.sh" "$root/scripts/servers.sh" "$ci/scripts/"
 sed -e 's|^  \["scripts/lint"\]=[0-9]*$|  ["scripts/lint"]=2|' "$root/.ci/run" >"$ci/.ci/run"
 printf '#!/bin/sh\necho "0 passed, 1 failed"\n' >"$ci/scripts/test"
 printf '#!/bin/sh\necho "5 passed, 0 failed, 2 skipped"\n' >"$ci/scripts/cross-test"

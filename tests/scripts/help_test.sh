@@ -70,8 +70,8 @@ package_path() {
 
 case $script in
   scripts/test)
-    # The stages array, the stages the script starts, and the help's list must be the same.
-    mapfile -t stages < <(sed -n '/^stages=(/,/)$/p' "$script" | grep -oE '"[^"]+"' | tr -d '"')
+    # The stage table, the stages the script starts, and the help's list must be the same.
+    mapfile -t stages < <(sed -nE 's/^stage "([^"]+)" .*/\1/p' "$script")
     check "the script has stages" '[[ ${#stages[@]} -gt 3 ]]'
     mapfile -t started < <(sed -nE 's/^ *([A-Z_]+=[^ ]+ )*(begin|build_stage|ctest_stage|selects|no_match) "([^"$]+)".*/\3/p' "$script" |
       sort -u)
