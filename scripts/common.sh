@@ -1,5 +1,5 @@
 # Shared by the scripts (test, play, bench, cross-test, lint, package, prove-package) and .ci/run: packages,
-# jobs, usage errors, build folders, the virtual X servers and ctest's results.
+# jobs, usage errors, build folders from presets, ctest's results; the servers come from servers.sh, which it sources.
 # shellcheck shell=bash
 # The package sets and usage texts below are read by the scripts that source this file.
 # shellcheck disable=SC2034
