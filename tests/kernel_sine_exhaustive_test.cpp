@@ -1,5 +1,6 @@
-// Every float of the game's sine's fast range through every kernel path this CPU runs, against the C library's sine, bit for bit.
+// The floats of the game's sine's fast range (every one in a native optimised build) through every kernel path this CPU runs, against the C library's sine, bit for bit.
 #include "tests/support/SineCases.h"
+#include "tests/support/SineSweep.h"
 
 #include <gtest/gtest.h>
 
@@ -9,27 +10,29 @@
 #include <cstdlib>
 #include <iostream>
 #include <mutex>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
-// 1 in the optimised tree: every float; more in the slow sanitizer tree.
-#ifndef KANU_SINE_STRIDE
-#error "KANU_SINE_STRIDE is set by the build"
+// The build's strides, for the path this CPU's players run and for the others:
+// 1 and 1 in the optimised tree, every float; more in the slow sanitizer tree,
+// and for the others under an emulator. KANU_SINE_STRIDE in the environment
+// sets both for a run by hand.
+#if !defined(KANU_SINE_PREFERRED_STRIDE) || !defined(KANU_SINE_OTHER_STRIDE)
+#error "KANU_SINE_PREFERRED_STRIDE and KANU_SINE_OTHER_STRIDE are set by the build"
 #endif
 
 namespace {
 
 using sheet_kernels::Path;
 using testsupport::bits;
-using testsupport::fromBits;
 using testsupport::kLimitBits;
 
-// The arguments are the bit patterns i kStride for i = 0 .. kLast, taken in
-// chunks of a multiple of 8 as the kernels ask.
-constexpr std::uint64_t kStride = KANU_SINE_STRIDE;
-constexpr std::uint64_t kLast = kLimitBits / kStride;
+using testsupport::SineSweep;
+
+// The threads take the sweep's arguments in chunks of a multiple of 8, as the kernels ask.
 constexpr std::uint32_t kChunk = 1 << 16;
 
 struct Mismatch {
@@ -56,20 +59,16 @@ void collectSlow(const Path& path, const std::vector<float>& x, std::size_t coun
   }
 }
 
-void work(const std::vector<const Path*>& paths, std::atomic<std::uint64_t>& next, Findings& findings) {
+void work(const SineSweep& sweep, const std::vector<const Path*>& paths, std::atomic<std::uint64_t>& next,
+          Findings& findings) {
   std::vector<float> x(kChunk), want(kChunk), got(kChunk), negative(kChunk), gotNegative(kChunk);
   std::vector<Mismatch> mismatches;
   std::size_t mismatchCount = 0;
   std::vector<std::vector<std::uint32_t>> slow(paths.size());
   for (;;) {
-    const std::uint64_t first = next.fetch_add(kChunk);
-    if (first > kLast) break;
-    const std::uint64_t last = std::min<std::uint64_t>(first + kChunk - 1, kLast);
-    const std::size_t count = static_cast<std::size_t>(last - first + 1);
-    // A short last chunk is padded to a multiple of 8 with its last argument.
+    const std::size_t count = sweep.chunk(next.fetch_add(kChunk), x);
+    if (count == 0) break;
     const std::size_t padded = (count + 7) / 8 * 8;
-    for (std::size_t i = 0; i < padded; ++i)
-      x[i] = fromBits(static_cast<std::uint32_t>((first + std::min(i, count - 1)) * kStride));
     for (std::size_t i = 0; i < padded; ++i) {
       want[i] = testsupport::librarySine(x[i]);
       negative[i] = -x[i];
@@ -95,6 +94,20 @@ void work(const std::vector<const Path*>& paths, std::atomic<std::uint64_t>& nex
     findings.slow[p].insert(findings.slow[p].end(), slow[p].begin(), slow[p].end());
 }
 
+// The stride for the preferred path and for the others: the environment's
+// KANU_SINE_STRIDE for both, else the build's.
+struct Strides {
+  std::uint32_t preferred, others;
+};
+
+Strides strides() {
+  const char* text = std::getenv("KANU_SINE_STRIDE");
+  if (text == nullptr) return {KANU_SINE_PREFERRED_STRIDE, KANU_SINE_OTHER_STRIDE};
+  if (const std::optional<std::uint32_t> stride = testsupport::parseStride(text)) return {*stride, *stride};
+  ADD_FAILURE() << "KANU_SINE_STRIDE must be a whole number from 1 to " << kLimitBits << ", not \"" << text << "\"";
+  return {KANU_SINE_PREFERRED_STRIDE, KANU_SINE_OTHER_STRIDE};
+}
+
 // KANU_JOBS threads, as the scripts run their jobs; else one per core.
 unsigned workerThreads() {
   const char* jobs = std::getenv("KANU_JOBS");
@@ -114,26 +127,21 @@ std::string listing(const std::vector<std::uint32_t>& arguments) {
   return out.str();
 }
 
-// About 1.2e9 arguments, most of them below 1; the threads take chunks in turn.
-// Each negative one must give the positive one's float with its sign flipped,
-// as an odd library sine does (glibc's and MinGW's are); the sample test
-// holds the negative ones against the library itself.
-TEST(KernelSineExhaustive, EveryFloatOfTheFastRangeGivesTheLibrarysFloatOnEveryPath) {
-  const std::vector<const Path*> paths = testsupport::runnablePaths();
-  ASSERT_FALSE(paths.empty()) << "no kernel path runs on this CPU";
-  for (const Path& path : sheet_kernels::paths())
-    std::cout << path.name << ": " << (path.supported() ? "checked" : "skipped, this CPU cannot run it") << "\n";
-  const unsigned threads = workerThreads();
+// The sweep's arguments and their negatives through the paths, the threads taking chunks in turn.
+void check(const SineSweep& sweep, const std::vector<const Path*>& paths, unsigned threads) {
   Findings findings;
   findings.slow.resize(paths.size());
   std::atomic<std::uint64_t> next{0};
   const auto start = std::chrono::steady_clock::now();
   std::vector<std::thread> pool;
-  for (unsigned t = 0; t < threads; ++t) pool.emplace_back(work, std::cref(paths), std::ref(next), std::ref(findings));
+  for (unsigned t = 0; t < threads; ++t)
+    pool.emplace_back(work, std::cref(sweep), std::cref(paths), std::ref(next), std::ref(findings));
   for (std::thread& t : pool) t.join();
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  std::cout << kLast + 1 << " arguments, " << paths.size() << " paths, " << threads << " threads: " << seconds
-            << " s\n";
+  for (const Path* path : paths)
+    std::cout << path->name << ": checked " << sweep.count() << " floats of " << SineSweep(1).count() << ", stride "
+              << sweep.stride() << ", and their negatives (" << paths.size() << " paths, " << threads
+              << " threads: " << seconds << " s)\n";
 
   EXPECT_EQ(findings.mismatchCount, 0u);
   for (const Mismatch& m : findings.mismatches)
@@ -144,7 +152,7 @@ TEST(KernelSineExhaustive, EveryFloatOfTheFastRangeGivesTheLibrarysFloatOnEveryP
   // same bits), and the emulated sample's table lists exactly those.
   std::vector<std::uint32_t> table;
   for (std::uint32_t b : testsupport::kSlowArguments)
-    if (b % kStride == 0) table.push_back(b);
+    if (sweep.visits(b)) table.push_back(b);
   for (std::size_t p = 0; p < paths.size(); ++p) {
     std::vector<std::uint32_t>& slow = findings.slow[p];
     std::sort(slow.begin(), slow.end());
@@ -154,6 +162,22 @@ TEST(KernelSineExhaustive, EveryFloatOfTheFastRangeGivesTheLibrarysFloatOnEveryP
                               "they are: "
                            << listing(slow);
   }
+}
+
+// About 1.2e9 arguments at stride 1, most of them below 1. Each negative one
+// must give the positive one's float with its sign flipped, as an odd library
+// sine does (glibc's and MinGW's are); the sample test holds the negative ones
+// against the library itself.
+TEST(KernelSineExhaustive, EveryFloatOfTheFastRangeGivesTheLibrarysFloatOnEveryPath) {
+  const std::vector<const Path*> runnable = testsupport::runnablePaths();
+  ASSERT_FALSE(runnable.empty()) << "no kernel path runs on this CPU";
+  for (const Path& path : sheet_kernels::paths())
+    if (!path.supported()) std::cout << path.name << ": skipped, this CPU cannot run it\n";
+  const Strides stride = strides();
+  const unsigned threads = workerThreads();
+  for (const testsupport::PathSweep& sweep :
+       testsupport::sweepsByStride(runnable, &sheet_kernels::preferred(), stride.preferred, stride.others))
+    check(sweep.sweep, sweep.paths, threads);
 }
 
 }  // namespace
