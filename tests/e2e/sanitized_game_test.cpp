@@ -13,7 +13,8 @@ TEST_F(SanitizedGame, WinsALevelAndEndsOnEscWithStatusZero) {
                                   "LD_PRELOAD=" KANU_KEEP_LOADED,
                                   // The preload comes before the sanitizer runtime in the library list.
                                   "ASAN_OPTIONS=verify_asan_link_order=0",
-                                  "LSAN_OPTIONS=suppressions=" KANU_SOURCE_DIR "/tests/lsan.supp:print_suppressions=0",
+                                  "LSAN_OPTIONS=suppressions=" KANU_SOURCE_DIR
+                                  "/tests/lsan.supp:print_suppressions=0:intercept_tls_get_addr=0",
                               }));
   const std::optional<Line> won = win(loaded());
   ASSERT_TRUE(won) << game->errors();
