@@ -8,6 +8,7 @@ bool displayConnectionLost() { return false; }
 #else
 
 #include <dlfcn.h>
+#include <poll.h>
 
 bool displayConnectionLost() {
   // Only a Wayland build of GLFW exports the query, and it answers null when another platform runs.
@@ -20,8 +21,16 @@ bool displayConnectionLost() {
   void* const client = dlopen("libwayland-client.so.0", RTLD_LAZY | RTLD_NOLOAD);
   if (client == nullptr) return false;
   using GetError = int (*)(void*);
+  using GetFd = int (*)(void*);
   const auto getError = reinterpret_cast<GetError>(dlsym(client, "wl_display_get_error"));
-  const bool lost = getError != nullptr && getError(display) != 0;
+  const auto getFd = reinterpret_cast<GetFd>(dlsym(client, "wl_display_get_fd"));
+  bool lost = getError != nullptr && getError(display) != 0;
+  // GLFW 3.4 closes its windows when a write to the compositor fails, and libwayland records no
+  // error for a failed write: the socket itself says whether the other end has gone.
+  if (!lost && getFd != nullptr) {
+    pollfd socket{getFd(display), POLLRDHUP, 0};
+    lost = poll(&socket, 1, 0) == 1 && (socket.revents & (POLLHUP | POLLRDHUP | POLLERR)) != 0;
+  }
   dlclose(client);
   return lost;
 }
